@@ -1,0 +1,79 @@
+#pragma once
+// The clock link: one command out, one checked reply back (ClockExchange),
+// the clock's status and identity, and the memory module's block streams.
+// One object holds what the program keeps for the whole run: the address
+// prefix, the status values and the two stream flags.
+#include <QByteArray>
+#include <QString>
+#include <array>
+
+namespace tarvel {
+
+class SerialPort;
+class Prompts;
+class MonotonicClock;
+class Progress;
+
+struct ClockStatus {
+    double ModuleVersion = 0;
+    double ModelCode = 0;       // 1.50 ZELTA, 2.16 BRIVO
+    QString ModuleState;        // empty until first read; "1" is race mode
+    QString ModuleSerial;       // empty when no module answered
+    double BaseVersion = 0;
+    QString BaseSerial;
+};
+
+constexpr int kStatusPanelCount = 12;
+using StatusPanels = std::array<QString, kStatusPanelCount>;
+
+// The text for a module state ("TARVEL NOT CONNECTED" when never read).
+QString moduleStateText(const QString& moduleState);
+// The status bar's panel texts. Panel 1 keeps `previousModel` for an unknown
+// model; panel 12 (the time of day) is the status bar's own and left empty.
+StatusPanels statusPanelTexts(const ClockStatus& status, const QString& previousModel = {});
+
+class ClockLink {
+public:
+    // Waits longer than these end the exchange with E1, E2, E3.
+    static constexpr int kDrainMs = 125;
+    static constexpr int kFirstByteMs = 2500;
+    static constexpr int kSecondByteMs = 100;
+    static constexpr int kEtxMs = 5000;
+    // Bounds a reply: a clock streaming garbage cannot exhaust memory.
+    static constexpr int kMaxReply = 1024;
+
+    ClockLink(SerialPort& port, Prompts& prompts, const MonotonicClock& clock);
+
+    QByteArray ClockExchange(const QByteArray& command);
+
+    QByteArray AddressPrefix;  // moduleAddress() or empty (base unit)
+
+    // Runs the status exchanges; an error code of the module read, else empty.
+    QByteArray ReadClockStatus();
+    const ClockStatus& status() const { return status_; }
+
+    QByteArray ReadArrivalBlock();
+    QByteArray ReadAdminBlock();
+    // Steps the administration stream to its "S3" block; empty when the
+    // stream ends or fails before one.
+    QString ReadOwnerName(Progress& progress);
+
+    bool ArrivalAckMode = false;
+    bool AdminAckMode = false;
+    QByteArray LastAdminBlock;
+
+    SerialPort& port() { return port_; }
+    Prompts& prompts() { return prompts_; }
+
+private:
+    QByteArray fail(const QByteArray& code);
+    bool waitDrained();
+    bool waitForBytes(qint64 count, int ms);
+
+    SerialPort& port_;
+    Prompts& prompts_;
+    const MonotonicClock& clock_;
+    ClockStatus status_;
+};
+
+}  // namespace tarvel

@@ -1,0 +1,27 @@
+#pragma once
+// The progress shown during long transfers. frmDataTrans is the window; the
+// command-line front end writes to the terminal instead.
+#include <QString>
+
+namespace tarvel {
+
+class Progress {
+public:
+    virtual ~Progress() = default;
+    virtual void show() = 0;  // resets the labels to their defaults
+    virtual void setDataText(const QString& text) = 0;   // lblDataTrans
+    virtual void setCountText(const QString& text) = 0;  // lblBirdsTransferred
+    virtual void repaint() = 0;
+    virtual void hide() = 0;
+};
+
+class NullProgress final : public Progress {
+public:
+    void show() override {}
+    void setDataText(const QString&) override {}
+    void setCountText(const QString&) override {}
+    void repaint() override {}
+    void hide() override {}
+};
+
+}  // namespace tarvel

@@ -1,0 +1,40 @@
+#pragma once
+// Every message box, question, input box and save dialog of the program goes
+// through this seam, so that windows and transfers run headless in tests.
+#include <QString>
+#include <optional>
+
+namespace tarvel {
+
+enum class PromptIcon { None, Critical, Question, Warning, Information };
+enum class PromptButtons { Ok, YesNo, YesNoCancel };
+enum class PromptAnswer { Ok, Yes, No, Cancel };
+
+struct Prompt {
+    QString text;
+    QString title;  // empty: the application's title
+    PromptIcon icon = PromptIcon::None;
+    PromptButtons buttons = PromptButtons::Ok;
+    PromptAnswer defaultAnswer = PromptAnswer::Ok;
+    bool systemModal = false;
+};
+
+class Prompts {
+public:
+    virtual ~Prompts() = default;
+    virtual PromptAnswer ask(const Prompt& prompt) = 0;
+    // Input box: nullopt when cancelled.
+    virtual std::optional<QString> input(const QString& text, const QString& title,
+                                         const QString& defaultText) = 0;
+    // Save dialog: the chosen path, nullopt when cancelled.
+    virtual std::optional<QString> saveFile(const QString& title, const QString& initialPath,
+                                            const QString& filter) = 0;
+
+    // The common case: a message with the OK button only.
+    void message(const QString& text, const QString& title = {},
+                 PromptIcon icon = PromptIcon::None) {
+        ask(Prompt{text, title, icon, PromptButtons::Ok, PromptAnswer::Ok, false});
+    }
+};
+
+}  // namespace tarvel

@@ -1,0 +1,69 @@
+#include "QtPrompts.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+
+namespace tarvel {
+
+namespace {
+QString titleOrApp(const QString& title) {
+    return title.isEmpty() ? QApplication::applicationName() : title;
+}
+QMessageBox::StandardButton toButton(PromptAnswer a) {
+    switch (a) {
+        case PromptAnswer::Yes: return QMessageBox::Yes;
+        case PromptAnswer::No: return QMessageBox::No;
+        case PromptAnswer::Cancel: return QMessageBox::Cancel;
+        case PromptAnswer::Ok: break;
+    }
+    return QMessageBox::Ok;
+}
+}  // namespace
+
+PromptAnswer QtPrompts::ask(const Prompt& p) {
+    QMessageBox box(parent_);
+    box.setWindowTitle(titleOrApp(p.title));
+    box.setText(p.text);
+    switch (p.icon) {
+        case PromptIcon::Critical: box.setIcon(QMessageBox::Critical); break;
+        case PromptIcon::Question: box.setIcon(QMessageBox::Question); break;
+        case PromptIcon::Warning: box.setIcon(QMessageBox::Warning); break;
+        case PromptIcon::Information: box.setIcon(QMessageBox::Information); break;
+        case PromptIcon::None: box.setIcon(QMessageBox::NoIcon); break;
+    }
+    switch (p.buttons) {
+        case PromptButtons::Ok: box.setStandardButtons(QMessageBox::Ok); break;
+        case PromptButtons::YesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
+        case PromptButtons::YesNoCancel:
+            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+            break;
+    }
+    box.setDefaultButton(toButton(p.defaultAnswer));
+    if (p.systemModal) box.setWindowModality(Qt::ApplicationModal);
+    switch (box.exec()) {
+        case QMessageBox::Yes: return PromptAnswer::Yes;
+        case QMessageBox::No: return PromptAnswer::No;
+        case QMessageBox::Cancel: return PromptAnswer::Cancel;
+        default: return PromptAnswer::Ok;
+    }
+}
+
+std::optional<QString> QtPrompts::input(const QString& text, const QString& title,
+                                        const QString& defaultText) {
+    bool ok = false;
+    QString value = QInputDialog::getText(parent_, titleOrApp(title), text, QLineEdit::Normal,
+                                          defaultText, &ok);
+    if (!ok) return std::nullopt;
+    return value;
+}
+
+std::optional<QString> QtPrompts::saveFile(const QString& title, const QString& initialPath,
+                                           const QString& filter) {
+    QString path = QFileDialog::getSaveFileName(parent_, title, initialPath, filter);
+    if (path.isEmpty()) return std::nullopt;
+    return path;
+}
+
+}  // namespace tarvel

@@ -1,0 +1,43 @@
+#pragma once
+#include <QSerialPort>
+
+#include "SerialPort.h"
+
+namespace tarvel {
+
+class SettingsStore;
+
+// The real serial line, over QSerialPort, polled with its blocking waits.
+class QtSerialPort final : public SerialPort {
+public:
+    explicit QtSerialPort(const SettingsStore& settings);
+
+    bool setPortNumber(int number) override;
+    int portNumber() const override { return number_; }
+    QString deviceName() const override { return device_; }
+
+    PortError open() override;
+    void close() override;
+    bool isOpen() const override { return port_.isOpen(); }
+
+    void discardBuffers() override;
+    void write(const QByteArray& bytes) override;
+    qint64 bytesToWrite() const override { return port_.bytesToWrite(); }
+    qint64 bytesAvailable() const override { return port_.bytesAvailable(); }
+    QByteArray readAll() override { return port_.readAll(); }
+
+    bool waitForBytesWritten(int ms) override;
+    bool waitForReadyRead(int ms) override;
+    PortError error() const override { return error_; }
+
+private:
+    void noteError();
+
+    const SettingsStore& settings_;
+    QSerialPort port_;
+    int number_ = 0;
+    QString device_;
+    PortError error_ = PortError::None;
+};
+
+}  // namespace tarvel

@@ -1,0 +1,28 @@
+#pragma once
+#include <QWidget>
+
+#include "Progress.h"
+
+class QLabel;
+
+namespace tarvel {
+
+// The small modeless progress window of every transfer. Repainting lets paint
+// events through (never user input), so windows stay drawn while the UI
+// thread is busy with the clock.
+class frmDataTrans final : public QWidget, public Progress {
+    Q_OBJECT
+public:
+    explicit frmDataTrans(QWidget* parent = nullptr);
+
+    void show() override;
+    void setDataText(const QString& text) override;
+    void setCountText(const QString& text) override;
+    void repaint() override;
+    void hide() override;
+
+    QLabel* lblDataTrans;
+    QLabel* lblBirdsTransferred;
+};
+
+}  // namespace tarvel

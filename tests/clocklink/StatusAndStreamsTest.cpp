@@ -1,0 +1,174 @@
+#include <gtest/gtest.h>
+
+#include "ClockTestSupport.h"
+
+using namespace tarvel;
+using namespace tarvel::test;
+
+namespace {
+
+const QByteArray kAck(1, ACK), kEot(1, EOT);
+
+// Module "v" data: ignored char, version, model, three ignored, state, serial.
+QByteArray moduleV(const char* version, const char* model, char state, const char* serial) {
+    return QByteArray("V") + version + model + "abc" + state + serial;
+}
+
+class RecordingProgress final : public Progress {
+public:
+    void show() override { ++shows; }
+    void setDataText(const QString&) override {}
+    void setCountText(const QString& t) override { counts << t; }
+    void repaint() override {}
+    void hide() override { ++hides; }
+    int shows = 0, hides = 0;
+    QStringList counts;
+};
+
+class StatusTest : public ::testing::Test, public LinkFixture {};
+
+}  // namespace
+
+TEST_F(StatusTest, ReadsModuleAndBaseIdentity) {
+    port.queueReply(replyFrame(moduleV("0123", "0150", '0', "0012ABCD")));
+    port.queueReply(replyFrame("first"));
+    port.queueReply(replyFrame("PCF v216"));
+    port.queueReply(replyFrame("e0000FF"));
+    EXPECT_EQ(link.ReadClockStatus(), "");
+    const ClockStatus& s = link.status();
+    EXPECT_DOUBLE_EQ(s.ModuleVersion, 1.23);
+    EXPECT_DOUBLE_EQ(s.ModelCode, 1.5);
+    EXPECT_EQ(s.ModuleState, "0");
+    EXPECT_EQ(s.ModuleSerial, "0012ABCD");
+    EXPECT_DOUBLE_EQ(s.BaseVersion, 2.16);
+    EXPECT_EQ(s.BaseSerial, "00FF");
+    EXPECT_EQ(link.AddressPrefix, moduleAddress());
+
+    ASSERT_EQ(port.written.size(), 4u);
+    EXPECT_EQ(port.written[0], FrameCommand("v", moduleAddress()));
+    EXPECT_EQ(port.written[1], FrameCommand("v", {}));
+    EXPECT_EQ(port.written[3], FrameCommand("e00", {}));
+
+    const StatusPanels p = statusPanelTexts(s);
+    const StatusPanels want = {"ZELTA", "RBM V :", "1.23", " RBM SN :", "1223629", " PCF V:",
+                               "2.16", " PCF SN:", "0255", "", "No race in RBM ", ""};
+    EXPECT_EQ(p, want);
+}
+
+TEST_F(StatusTest, ModelStateAndSerialTexts) {
+    struct Case {
+        QByteArray model;
+        char state;
+        const char* serial;
+        QString panel1, panel5, panel11;
+    };
+    const Case cases[] = {
+        {"0216", '1', "00000000", "BRIVO", "0000", "RBM in race mode"},
+        {"0100", '3', "0000000A", "kept", "0010", "RBM in Race Mode, no birds logged"},
+        {"0150", '8', "FFFFFFFF", "ZELTA", "4294967295", "New inventory in RBM"},
+        {"0150", '2', "00000001", "ZELTA", "0001", "Race flag in mode 2 (?)"},
+        {"0150", '7', "00000001", "ZELTA", "0001", ""},
+        {"0150", 'x', "00000001", "ZELTA", "0001", "No race in RBM "},  // a non-digit reads 0
+    };
+    for (const Case& c : cases) {
+        LinkFixture f;
+        f.port.queueReply(replyFrame(moduleV("0337", c.model, c.state, c.serial)));
+        for (int i = 0; i < 3; ++i) f.port.queueReply(replyFrame("v000"));
+        EXPECT_EQ(f.link.ReadClockStatus(), "");
+        const StatusPanels p = statusPanelTexts(f.link.status(), "kept");
+        EXPECT_EQ(p[0], c.panel1) << c.model.constData();
+        EXPECT_EQ(p[4], c.panel5) << c.serial;
+        EXPECT_EQ(p[10], c.panel11) << c.state;
+    }
+}
+
+TEST_F(StatusTest, FailedModuleReadClearsSerialOnly) {
+    port.queueReply(replyFrame(moduleV("0123", "0150", '1', "0012ABCD")));
+    for (int i = 0; i < 3; ++i) port.queueReply(replyFrame("e0000FF"));
+    link.ReadClockStatus();
+
+    port.queueSilence();
+    EXPECT_EQ(link.ReadClockStatus(), "E2");
+    EXPECT_EQ(link.status().ModuleSerial, "");
+    EXPECT_EQ(link.status().ModuleState, "1");  // kept
+    EXPECT_EQ(link.status().BaseSerial, "00FF");
+    EXPECT_EQ(link.status().ModuleVersion, 0);
+    EXPECT_EQ(prompts.prompts().size(), 1u);
+
+    port.queueReply(replyFrame("v"));
+    EXPECT_EQ(link.ReadClockStatus(), "E9");
+    EXPECT_EQ(prompts.prompts().size(), 1u);  // E9 has no message of its own
+}
+
+TEST(StatusPanels, NeverConnectedShowsZeros) {
+    const StatusPanels p = statusPanelTexts(ClockStatus{});
+    EXPECT_EQ(p[0], "");
+    EXPECT_EQ(p[2], "0.00");
+    EXPECT_EQ(p[4], "0000");
+    EXPECT_EQ(p[8], "0000");
+    EXPECT_EQ(p[10], "TARVEL NOT CONNECTED");
+}
+
+TEST_F(StatusTest, ArrivalStreamFlag) {
+    port.queueReply(kAck);
+    port.queueReply(replyFrame("block one"));
+    port.queueReply(kEot);
+    port.queueReply(replyFrame("direct"));
+    port.queueReply(replyFrame("again"));
+    EXPECT_EQ(link.ReadArrivalBlock(), kAck);
+    EXPECT_TRUE(link.ArrivalAckMode);
+    EXPECT_EQ(link.ReadArrivalBlock(), "block one");
+    EXPECT_EQ(link.ReadArrivalBlock(), kEot);
+    EXPECT_FALSE(link.ArrivalAckMode);
+    EXPECT_EQ(link.ReadArrivalBlock(), "direct");  // a block leaves the flag off
+    EXPECT_EQ(link.ReadArrivalBlock(), "again");
+    const QByteArray w = FrameCommand("W", moduleAddress());
+    const std::vector<QByteArray> want = {w, kAck, kAck, w, w};
+    EXPECT_EQ(port.written, want);
+}
+
+TEST_F(StatusTest, AdminStreamKeepsFlagOnErrors) {
+    port.queueReply(kAck);
+    port.queueSilence();
+    EXPECT_EQ(link.ReadAdminBlock(), kAck);
+    EXPECT_EQ(link.ReadAdminBlock(), "E2");
+    EXPECT_TRUE(link.AdminAckMode);
+    port.queueReply(kEot);
+    EXPECT_EQ(link.ReadAdminBlock(), kEot);  // reopens the port, asks with ACK
+    EXPECT_EQ(port.written.back(), kAck);
+    EXPECT_FALSE(link.AdminAckMode);
+}
+
+TEST_F(StatusTest, OwnerNameFromTheS3Block) {
+    const QByteArray s3 = "S3   0101001Jane O Brien         00000000000000";
+    port.queueReply(kAck);
+    port.queueReply(replyFrame("S1          Default             AU"));
+    port.queueReply(replyFrame("S2   0101   Club                0000"));
+    port.queueReply(replyFrame("Z0000000001"));
+    port.queueReply(replyFrame(s3));
+    port.queueReply(kAck);  // answer to the closing "X"
+    RecordingProgress progress;
+    EXPECT_EQ(link.ReadOwnerName(progress), "Jane O Brien        ");
+    EXPECT_EQ(progress.counts.last(), "5 Blocks Transferred");
+    EXPECT_EQ(progress.counts.size(), 4);
+    EXPECT_EQ(progress.shows, 1);
+    EXPECT_EQ(progress.hides, 1);
+    EXPECT_EQ(port.written.back(), FrameCommand("X", moduleAddress()));
+    EXPECT_EQ(port.written.size(), 6u);
+    EXPECT_TRUE(link.AdminAckMode);  // abandoned before its EOT
+    EXPECT_EQ(link.LastAdminBlock, s3);
+}
+
+TEST_F(StatusTest, OwnerNameEndsEmptyOnEotOrError) {
+    port.queueReply(kAck);
+    port.queueReply(replyFrame("S1          Default             AU"));
+    port.queueReply(kEot);
+    RecordingProgress progress;
+    EXPECT_EQ(link.ReadOwnerName(progress), "");
+    EXPECT_EQ(progress.hides, 1);
+    EXPECT_EQ(port.written.size(), 3u);
+
+    port.queueSilence();
+    EXPECT_EQ(link.ReadOwnerName(progress), "");
+    EXPECT_EQ(prompts.prompts().size(), 1u);
+}

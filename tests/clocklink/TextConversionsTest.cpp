@@ -1,0 +1,48 @@
+#include <gtest/gtest.h>
+
+#include "TextConversions.h"
+
+using namespace tarvel;
+
+TEST(PadText, FitsTrimmedTextToWidth) {
+    struct Case {
+        QString text;
+        int width;
+        QString fill;
+        bool left;
+        QString want;
+    };
+    const Case cases[] = {
+        {" 7 ", 3, "0", false, "007"},
+        {" 7 ", 3, "0", true, "700"},
+        {"12345", 3, "0", false, "345"},
+        {"12345", 3, "0", true, "123"},
+        {" abc ", 3, "0", true, "abc"},
+        {"", 4, "0", false, "0000"},
+        {"Default", 20, " ", true, "Default             "},
+        {"x", 0, " ", true, ""},
+        {"x", -1, " ", true, ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(PadText(c.text, c.width, c.fill, c.left), c.want)
+            << c.text.toStdString() << " width " << c.width;
+    }
+}
+
+TEST(HexText, ValueAndValidity) {
+    struct Case {
+        QString text;
+        double value;
+        bool hex;
+    };
+    const Case cases[] = {
+        {"FF", 255, true},         {"ff", 255, true},     {"0100", 256, true},
+        {"1G", 16, false},         {"", 0, true},         {"100000000", 0, true},
+        {"FFFFFFFF", 4294967295.0, true}, {"12aF", 0x12AF, true}, {"12 F", 0x1200 + 15, false},
+        {"0012ABCD", 1223629, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(HexValue(c.text), c.value) << c.text.toStdString();
+        EXPECT_EQ(IsHexText(c.text), c.hex) << c.text.toStdString();
+    }
+}
