@@ -1,0 +1,127 @@
+// tarvel-cli: the clock link from a terminal. Reads the clock status and
+// steps the memory module's block streams over the same code as the program.
+#include <QCoreApplication>
+#include <QTime>
+
+#include <cstdio>
+#include <cstring>
+
+#include "ClockLink.h"
+#include "ConsoleProgress.h"
+#include "ConsolePrompts.h"
+#include "MonotonicClock.h"
+#include "Protocol.h"
+#include "QtSerialPort.h"
+#include "SettingsStore.h"
+
+using namespace tarvel;
+
+namespace {
+
+constexpr int kMaxBlocks = 100000;  // no module holds more; ends a runaway stream
+
+int usage() {
+    std::fputs(
+        "usage: tarvel-cli [--port N] [--settings FILE] status\n"
+        "       tarvel-cli [--port N] [--settings FILE] blocks W|X\n"
+        "  status      read the clock status and print the status-bar panels, one per line\n"
+        "  blocks W    step the arrival stream to its end, one block per line\n"
+        "  blocks X    step the administration stream to its end, one block per line\n"
+        "  --port N    use serial port N instead of the configured one\n"
+        "  --settings  use this settings file instead of the user's\n",
+        stderr);
+    return 2;
+}
+
+void printLine(const QByteArray& wire) {
+    // Wire bytes are shown as Latin-1, whatever the terminal's encoding.
+    const QByteArray text = QString::fromLatin1(wire).toLocal8Bit();
+    std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
+    std::fputc('\n', stdout);
+}
+
+bool isErrorCode(const QByteArray& reply) {
+    return reply.size() == 2 && reply[0] == 'E' && reply[1] >= '0' && reply[1] <= '9';
+}
+
+int status(ClockLink& link) {
+    const QByteArray error = link.ReadClockStatus();
+    StatusPanels panels = statusPanelTexts(link.status());
+    panels[11] = QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
+    for (const QString& p : panels) printLine(p.toLatin1());
+    return error.isEmpty() ? 0 : 1;
+}
+
+int blocks(ClockLink& link, char stream) {
+    ConsoleProgress progress;
+    progress.show();
+    int count = 0;
+    int result = 0;
+    for (int request = 1; request <= kMaxBlocks; ++request) {
+        const QByteArray reply = stream == 'W' ? link.ReadArrivalBlock() : link.ReadAdminBlock();
+        if (reply.size() == 1 && reply[0] == EOT) break;
+        if (reply.size() == 1 && reply[0] == ACK) continue;  // the stream started
+        if (isErrorCode(reply)) {
+            result = 1;  // the exchange has said why
+            break;
+        }
+        if (reply.size() <= 1) {
+            std::fprintf(stderr, "Block %d: %s\n", count + 1,
+                         reply.isEmpty() ? "the reply failed its check"
+                                         : "unexpected one-byte reply");
+            result = 1;
+            break;
+        }
+        printLine(reply);
+        ++count;
+        progress.setCountText(QString::number(count) + QStringLiteral(" Blocks Transferred"));
+        progress.repaint();
+    }
+    progress.hide();
+    link.port().close();
+    std::fflush(stdout);
+    return result;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Tarvel"));
+    QStringList args = app.arguments().mid(1);
+
+    int port = -1;
+    QString settingsFile;
+    QStringList rest;
+    for (int i = 0; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--port") && i + 1 < args.size()) {
+            bool ok = false;
+            port = args[++i].toInt(&ok);
+            if (!ok) return usage();
+        } else if (args[i] == QLatin1String("--settings") && i + 1 < args.size()) {
+            settingsFile = args[++i];
+        } else if (args[i] == QLatin1String("-h") || args[i] == QLatin1String("--help")) {
+            usage();
+            return 0;
+        } else {
+            rest << args[i];
+        }
+    }
+    const bool isStatus = rest == QStringList{QStringLiteral("status")};
+    const bool isBlocks = rest.size() == 2 && rest[0] == QLatin1String("blocks") &&
+                          (rest[1] == QLatin1String("W") || rest[1] == QLatin1String("X"));
+    if (!isStatus && !isBlocks) return usage();
+
+    SettingsStore settings = settingsFile.isEmpty() ? SettingsStore() : SettingsStore(settingsFile);
+    if (port < 0) port = settings.value(QStringLiteral("Config"), QStringLiteral("Comports"), QStringLiteral("1")).toInt();
+
+    QtSerialPort serial(settings);
+    ConsolePrompts prompts;
+    if (!serial.setPortNumber(port)) {
+        std::fprintf(stderr, "Invalid comport number %d: it names no serial device.\n", port);
+        return 1;
+    }
+    SteadyClock clock;
+    ClockLink link(serial, prompts, clock);
+    return isStatus ? status(link) : blocks(link, rest[1].at(0).toLatin1());
+}
