@@ -1,0 +1,195 @@
+// The real serial code against tarvel-clocksim on a pseudo-terminal.
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "ClockLink.h"
+#include "ClockSimProcess.h"
+#include "MonotonicClock.h"
+#include "Progress.h"
+#include "Protocol.h"
+#include "QtSerialPort.h"
+#include "ScriptedPrompts.h"
+#include "SettingsStore.h"
+
+using namespace tarvel;
+using tarvel::test::ClockSimProcess;
+
+namespace {
+
+const QByteArray kAck(1, ACK), kEot(1, EOT);
+
+struct Link {
+    explicit Link(const QStringList& simArgs)
+        : ini(dir.filePath("Tarvel.ini")), sim(ini, simArgs), settings(ini), port(settings),
+          link(port, prompts, clock) {
+        port.setPortNumber(ClockSimProcess::kPort);
+    }
+    QTemporaryDir dir;
+    QString ini;
+    ClockSimProcess sim;
+    SettingsStore settings;
+    QtSerialPort port;
+    ScriptedPrompts prompts;
+    SteadyClock clock;
+    ClockLink link;
+};
+
+QStringList scenario(const char* name) {
+    return {QStringLiteral("--scenario"), ClockSimProcess::scenario(QString::fromLatin1(name))};
+}
+
+// Steps a stream to its EOT; the blocks, or an error code as the last entry.
+QList<QByteArray> readStream(ClockLink& link, char stream) {
+    QList<QByteArray> blocks;
+    for (int i = 0; i < 5000; ++i) {
+        const QByteArray r = stream == 'W' ? link.ReadArrivalBlock() : link.ReadAdminBlock();
+        if (r == kEot) return blocks;
+        if (r == kAck) continue;
+        blocks << r;
+        if (r.size() <= 2) return blocks;  // an error code or a one-byte reply ends it
+    }
+    return blocks;
+}
+
+}  // namespace
+
+TEST(ClockLinkE2E, StatusReadOfTheDemoModule) {
+    Link l(scenario("demo"));
+    ASSERT_TRUE(l.sim.started()) << l.sim.errorText().toStdString();
+    EXPECT_EQ(l.link.ReadClockStatus(), "");
+    EXPECT_FALSE(l.link.status().ModuleSerial.isEmpty());
+    const StatusPanels p = statusPanelTexts(l.link.status());
+    EXPECT_EQ(p[0], "ZELTA");
+    EXPECT_NE(p[4], "0000");
+    EXPECT_EQ(p[10], moduleStateText(l.link.status().ModuleState));
+    EXPECT_TRUE(l.prompts.prompts().empty());
+    EXPECT_TRUE(l.port.isOpen());
+}
+
+TEST(ClockLinkE2E, BothStreamsRunToEot) {
+    Link l(scenario("demo"));
+    ASSERT_TRUE(l.sim.started());
+    const QList<QByteArray> arrivals = readStream(l.link, 'W');
+    ASSERT_GT(arrivals.size(), 3);
+    for (const QByteArray& b : arrivals) EXPECT_GE(b.size(), 25) << b.constData();
+    EXPECT_FALSE(l.link.ArrivalAckMode);
+    const QList<QByteArray> admin = readStream(l.link, 'X');
+    ASSERT_GE(admin.size(), 3);
+    EXPECT_TRUE(admin[0].startsWith("S1"));
+    EXPECT_FALSE(l.link.AdminAckMode);
+    // A second pass starts the stream again from its beginning.
+    EXPECT_EQ(readStream(l.link, 'W'), arrivals);
+    EXPECT_TRUE(l.prompts.prompts().empty());
+}
+
+TEST(ClockLinkE2E, InventorySentIsReadBack) {
+    Link l(scenario("empty"));
+    ASSERT_TRUE(l.sim.started());
+    const QList<QByteArray> sent = {
+        "S1          Spring Combine      AU",
+        "S2   0107   Hilltop Flyers      1234",
+        "S3   0107042O'Neill Loft         00000000000000",
+        "ZAU24HILL000123C00123456789",
+        QByteArray("ZAU24HILL000124H0012345678") + char(0xE9),
+    };
+    for (const QByteArray& block : sent) EXPECT_EQ(l.link.ClockExchange(block), kAck) << block.constData();
+    EXPECT_EQ(readStream(l.link, 'X'), sent);
+    EXPECT_TRUE(l.prompts.prompts().empty());
+}
+
+TEST(ClockLinkE2E, SilentClockIsE2AndClosesThePort) {
+    Link l(scenario("demo") << "--silent");
+    ASSERT_TRUE(l.sim.started());
+    EXPECT_EQ(l.link.ReadClockStatus(), "E2");
+    ASSERT_EQ(l.prompts.prompts().size(), 1u);
+    EXPECT_EQ(l.prompts.prompts()[0].title, "Communications Error!");
+    EXPECT_FALSE(l.port.isOpen());
+    EXPECT_EQ(l.link.status().ModuleSerial, "");
+}
+
+TEST(ClockLinkE2E, ReplyWithoutEtxIsE3) {
+    Link l(scenario("demo") << "--no-etx");
+    ASSERT_TRUE(l.sim.started());
+    EXPECT_EQ(l.link.ClockExchange("v"), "E3");
+    ASSERT_EQ(l.prompts.prompts().size(), 1u);
+    EXPECT_TRUE(l.prompts.prompts()[0].text.startsWith("Communication Timeout, Check Connection"));
+    EXPECT_FALSE(l.port.isOpen());
+}
+
+TEST(ClockLinkE2E, DisconnectMidStreamIsReportedOnce) {
+    Link l(scenario("demo") << "--disconnect-after" << "4");
+    ASSERT_TRUE(l.sim.started());
+    const QList<QByteArray> blocks = readStream(l.link, 'W');
+    ASSERT_FALSE(blocks.isEmpty());
+    EXPECT_EQ(blocks.last(), "E2");
+    EXPECT_EQ(l.prompts.prompts().size(), 1u);
+    EXPECT_FALSE(l.port.isOpen());
+    EXPECT_TRUE(l.sim.waitForExit(3000));
+    // The device is gone: the next exchange cannot open it.
+    EXPECT_EQ(l.link.ClockExchange("v"), "E5");
+    EXPECT_EQ(l.prompts.prompts().size(), 2u);
+}
+
+TEST(ClockLinkE2E, SimulatorLogsEveryFrame) {
+    Link l(scenario("demo"));
+    ASSERT_TRUE(l.sim.started());
+    l.link.ReadClockStatus();
+    l.sim.stop();
+    EXPECT_GE(l.sim.log().count('\n'), 4) << l.sim.log().toStdString();
+}
+
+// ---- tarvel-cli -------------------------------------------------------------
+
+namespace {
+struct CliRun {
+    int exitCode;
+    QString out, err;
+};
+CliRun runCli(const QString& ini, const QStringList& args) {
+    QProcess p;
+    p.start(QStringLiteral(TARVEL_CLI_PATH), QStringList{"--settings", ini} + args);
+    p.waitForFinished(30000);
+    return {p.exitCode(), QString::fromLocal8Bit(p.readAllStandardOutput()),
+            QString::fromLocal8Bit(p.readAllStandardError())};
+}
+}  // namespace
+
+TEST(CliE2E, StatusAndBlocks) {
+    QTemporaryDir dir;
+    const QString ini = dir.filePath("Tarvel.ini");
+    ClockSimProcess sim(ini, scenario("demo"));
+    ASSERT_TRUE(sim.started());
+    SettingsStore(ini).setValue("Config", "ComPorts", QString::number(ClockSimProcess::kPort));
+
+    const CliRun status = runCli(ini, {"status"});
+    EXPECT_EQ(status.exitCode, 0) << status.err.toStdString();
+    const QStringList lines = status.out.split('\n');
+    ASSERT_GE(lines.size(), 12);
+    EXPECT_EQ(lines[0], "ZELTA");
+    EXPECT_EQ(lines[1], "RBM V :");
+
+    const CliRun w = runCli(ini, {"blocks", "W"});
+    EXPECT_EQ(w.exitCode, 0) << w.err.toStdString();
+    EXPECT_GT(w.out.count('\n'), 3);
+    const CliRun x = runCli(ini, {"--port", "20", "blocks", "X"});
+    EXPECT_EQ(x.exitCode, 0);
+    EXPECT_TRUE(x.out.startsWith("S1"));
+}
+
+TEST(CliE2E, FailuresGoToStandardErrorWithTheirTitle) {
+    QTemporaryDir dir;
+    const QString ini = dir.filePath("Tarvel.ini");
+    ClockSimProcess sim(ini, scenario("demo") << "--silent");
+    ASSERT_TRUE(sim.started());
+    const CliRun r = runCli(ini, {"--port", "20", "status"});
+    EXPECT_NE(r.exitCode, 0);
+    EXPECT_TRUE(r.err.contains("Communications Error!"));
+    EXPECT_TRUE(r.err.contains("No Tarvel detected. Please check connection."));
+    EXPECT_TRUE(r.out.contains("TARVEL NOT CONNECTED"));
+
+    const CliRun bad = runCli(ini, {"--port", "0", "status"});
+    EXPECT_NE(bad.exitCode, 0);
+    EXPECT_TRUE(bad.err.contains("Invalid comport number"));
+}
