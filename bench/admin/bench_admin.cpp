@@ -1,0 +1,113 @@
+// Opening a slot and walking a flyer list, and a band-key look-up among many birds.
+// Prints medians of repeated runs.
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <memory>
+
+#include "AdminDatabase.h"
+
+namespace {
+
+using namespace tarvel;
+
+constexpr int kFlyers = 5000;
+constexpr int kBirds = 100000;
+
+QString bandOf(int i) {
+    return QStringLiteral("AU%1ABCD%2").arg(10 + i % 10).arg(i, 6, 10, QLatin1Char('0'));
+}
+
+// One database for all runs, filled once.
+struct Fixture {
+    QTemporaryDir folder;
+    std::unique_ptr<AdminDatabase> db;
+
+    Fixture() {
+        if (createAdminDatabase(DatabasePathFor(folder.path()))) std::abort();
+        db = std::make_unique<AdminDatabase>(folder.path());
+        if (db->OpenAdminDatabase(FlyersSlot, "vbdemoworkspace")) std::abort();
+        const DbError e = db->inTransaction(FlyersSlot, [&]() -> DbError {
+            for (int i = 0; i < kFlyers; ++i)
+                if (DbError d = db->insertRow(FlyersSlot, "flyerlist",
+                                              {{"ClubID", 1 + i % 7},
+                                               {"Name", QStringLiteral("Flyer %1").arg(i)},
+                                               {"Address", "1 Loft Lane"},
+                                               {"Phone", "555-0100"}}))
+                    return d;
+            for (int i = 0; i < kBirds; ++i) {
+                const QString band = bandOf(i);
+                if (DbError d = db->insertRow(FlyersSlot, "birds",
+                                              {{"BirdFlyerID", 1 + i % kFlyers},
+                                               {"NatOrg", band.mid(0, 2)},
+                                               {"HatchYr", band.mid(2, 2)},
+                                               {"clubletters", band.mid(4, 4)},
+                                               {"bnumber", band.mid(8, 6)},
+                                               {"sex", "C"},
+                                               {"elecnumber", QString::number(1000000000 + i)},
+                                               {"color", "["},
+                                               {"type", "1"}}))
+                    return d;
+            }
+            return {};
+        });
+        if (e) std::abort();
+        db->closeSlot(FlyersSlot);
+    }
+};
+
+Fixture& fixture() {
+    static Fixture f;
+    return f;
+}
+
+void BM_OpenSlotAndWalkFlyerList(benchmark::State& state) {
+    AdminDatabase& db = *fixture().db;
+    for (auto _ : state) {
+        if (db.OpenAdminDatabase(FlyersSlot, "vbdemoworkspace")) state.SkipWithError("open");
+        RecordSet& rs = db.recordSet(FlyersSlot);
+        if (rs.openTable("flyerlist")) state.SkipWithError("table");
+        int seen = 0;
+        for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+            benchmark::DoNotOptimize(rs.text("Name"));
+            ++seen;
+        }
+        if (seen != kFlyers) state.SkipWithError("row count");
+    }
+    db.closeSlot(FlyersSlot);
+}
+BENCHMARK(BM_OpenSlotAndWalkFlyerList)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
+
+void BM_BandKeyLookup(benchmark::State& state) {
+    AdminDatabase& db = *fixture().db;
+    if (db.OpenAdminDatabase(BirdsSlot, "vbdemoworkspace")) state.SkipWithError("open");
+    RecordSet& rs = db.recordSet(BirdsSlot);
+    int i = 0;
+    for (auto _ : state) {
+        i = (i + 7919) % kBirds;
+        // Lower case: the look-up must ignore case and still use its index.
+        if (rs.open("birds", Condition::bandKey(bandOf(i).toLower())) || rs.count() != 1)
+            state.SkipWithError("look-up");
+        benchmark::DoNotOptimize(rs.text("elecnumber"));
+    }
+    db.closeSlot(BirdsSlot);
+}
+BENCHMARK(BM_BandKeyLookup)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    fixture();  // fill before timing
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

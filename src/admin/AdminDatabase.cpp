@@ -1,0 +1,299 @@
+#include "AdminDatabase.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUrl>
+#include <atomic>
+
+#include "SchemaSql.h"
+
+namespace tarvel {
+
+namespace {
+
+constexpr char kPassword[] = "PlonvekXYZ";
+const char* const kSlotNames[] = {"clubs", "flyers", "birds", "orte"};
+
+bool hasWriteBit(const QFileInfo& info) {
+    return info.permissions() &
+           (QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther);
+}
+
+QString removeOuterBlanks(const QString& text) {
+    qsizetype begin = 0, end = text.size();
+    while (begin < end && text.at(begin) == u' ') ++begin;
+    while (end > begin && text.at(end - 1) == u' ') --end;
+    return text.mid(begin, end - begin);
+}
+
+QString uniqueConnectionName(const QString& workspace, Slot slot) {
+    static std::atomic<unsigned> counter{0};
+    return QStringLiteral("tarvel.%1.%2.%3")
+        .arg(workspace, QLatin1String(kSlotNames[static_cast<int>(slot)]))
+        .arg(counter++);
+}
+
+// The file is ours when it carries our application id and the four tables.
+DbError checkOurs(const QSqlDatabase& db, const QString& path) {
+    const DbError notOurs{
+        kWrongPassword, QStringLiteral("'%1' is not a Tarvel administration database.").arg(path)};
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("PRAGMA application_id"))) return dbErrorFrom(q.lastError());
+    if (!q.next() || q.value(0).toLongLong() != kApplicationId) return notOurs;
+    q.finish();
+    if (!q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND "
+                               "lower(name) IN ('clubs', 'flyerlist', 'birds', 'orte')")))
+        return dbErrorFrom(q.lastError());
+    if (!q.next() || q.value(0).toInt() != 4) return notOurs;
+    return {};
+}
+
+QStringList schemaStatements() {
+    QStringList lines;
+    for (const QString& line : QString::fromUtf8(kSchemaSql).split(u'\n')) {
+        const qsizetype comment = line.indexOf(QStringLiteral("--"));
+        lines << (comment < 0 ? line : line.left(comment));
+    }
+    QStringList statements;
+    for (const QString& s : lines.join(u'\n').split(u';'))
+        if (!s.trimmed().isEmpty()) statements << s.trimmed();
+    return statements;
+}
+
+}  // namespace
+
+QString DatabasePathFor(const QString& programFolder) {
+    const QString file = QLatin1String(kDatabaseFileName);
+    if (programFolder.isEmpty()) return file;
+    if (programFolder.endsWith(u'\\') || programFolder.endsWith(u'/')) return programFolder + file;
+    // Keep the separator kind the folder already uses ("C:\Tarvel" stays with "\").
+    const qsizetype back = programFolder.lastIndexOf(u'\\'), fwd = programFolder.lastIndexOf(u'/');
+    QChar sep = QDir::separator();
+    if (back >= 0 || fwd >= 0) sep = back > fwd ? u'\\' : u'/';
+    return programFolder + sep + file;
+}
+
+QString CleanText(const QString& text) {
+    QString cleaned = text;
+    for (QChar& c : cleaned)
+        if (c == u'|' || c == u'"' || c == u'\'') c = u' ';
+    return removeOuterBlanks(cleaned);
+}
+
+QString databaseUnavailableText(int errorNumber, const QString& programFolder) {
+    const QString crlf = QStringLiteral("\r\n");
+    const QString file = QLatin1String(kDatabaseFileName);
+    QString text =
+        QStringLiteral("The file '") + file + QStringLiteral("' is not accessable!") + crlf + crlf;
+    switch (errorNumber) {
+        case kFileNotFound:
+            text += QStringLiteral("Make sure that '") + file + QStringLiteral("' is in the") +
+                    crlf + u'\'' + programFolder + u'\'' + crlf + QStringLiteral("folder ") + crlf;
+            break;
+        case kWrongPassword:
+            text += QStringLiteral("An incorrect version of the database is detected") + crlf;
+            break;
+        case kCannotWrite:
+            text += QStringLiteral("Make sure the Read Only Property is NOT checked") + crlf;
+            break;
+        default:
+            text += QStringLiteral("Reason unknown ! Error # ") + QString::number(errorNumber) +
+                    crlf + QStringLiteral("Call Kestrin Electronics to report this error");
+            break;
+    }
+    return text + crlf + QStringLiteral("Functions that access the DataBase are disabled!!!");
+}
+
+void ReportDatabaseUnavailable(Prompts& prompts, int errorNumber, const QString& programFolder) {
+    prompts.ask(Prompt{databaseUnavailableText(errorNumber, programFolder),
+                       QStringLiteral(" TARVEL Database Unavailable"), PromptIcon::Critical,
+                       PromptButtons::Ok, PromptAnswer::Ok, true});
+}
+
+DbError createAdminDatabase(const QString& path) {
+    if (QFileInfo::exists(path))
+        return {kAlreadyExists,
+                QStringLiteral("'%1' already exists; it is not replaced.").arg(path)};
+    const QString name = uniqueConnectionName(QStringLiteral("create"), Slot::Clubs);
+    DbError error;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        if (!db.open()) {
+            error = dbErrorFrom(db.lastError());
+        } else {
+            // One transaction: one sync to disk instead of one per statement.
+            QSqlQuery q(db);
+            const QStringList statements = QStringList{QStringLiteral("BEGIN")} +
+                                           schemaStatements() +
+                                           QStringList{QStringLiteral("COMMIT")};
+            for (const QString& statement : statements) {
+                if (!q.exec(statement)) {
+                    error = dbErrorFrom(q.lastError());
+                    break;
+                }
+            }
+            q.finish();
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    // A half-made file would later pass for a foreign one: leave nothing behind.
+    if (error) QFile::remove(path);
+    return error;
+}
+
+AdminDatabase::AdminDatabase(const QString& programFolder)
+    : DatabasePath(DatabasePathFor(programFolder)),
+      DatabaseConnect(QStringLiteral(";PWD=") + QLatin1String(kPassword)) {}
+
+AdminDatabase::~AdminDatabase() {
+    for (Slot s : {Slot::Clubs, Slot::Flyers, Slot::Birds, Slot::Orte}) closeSlot(s);
+}
+
+DbError AdminDatabase::OpenAdminDatabase(Slot slot, const QString& workspaceName) {
+    closeSlot(slot);
+    SlotState& s = state(slot);
+    s.workspace = workspaceName;
+
+    // The driver would create a missing file silently, and root may write to anything:
+    // existence and the permission bits are checked here, before the driver sees the path.
+    const QFileInfo file(DatabasePath);
+    if (!file.exists() || file.isDir())
+        return {kFileNotFound, QStringLiteral("Could not find file '%1'.").arg(DatabasePath)};
+    if (!hasWriteBit(file) || !hasWriteBit(QFileInfo(file.absolutePath())))
+        return {kCannotWrite, QStringLiteral("'%1' cannot be opened for writing: it is read-only.")
+                                  .arg(DatabasePath)};
+
+    const QString name = uniqueConnectionName(workspaceName, slot);
+    DbError error;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        if (!db.isValid()) {
+            error = {1, QStringLiteral("The SQLite driver of Qt is not installed.")};
+        } else {
+            db.setConnectOptions(
+                QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs));
+            // mode=rw: open an existing file only, even if it vanished since the check above.
+            db.setDatabaseName(
+                QUrl::fromLocalFile(file.absoluteFilePath()).toString(QUrl::FullyEncoded) +
+                QStringLiteral("?mode=rw"));
+            if (!db.open()) {
+                error = dbErrorFrom(db.lastError());
+                if (!QFileInfo::exists(DatabasePath))
+                    error = {kFileNotFound,
+                             QStringLiteral("Could not find file '%1'.").arg(DatabasePath)};
+            } else {
+                error = checkOurs(db, DatabasePath);
+                if (error.number == kOpenElsewhere)
+                    error.description =
+                        QStringLiteral("'%1' is in use by another program.").arg(DatabasePath);
+            }
+            if (error) db.close();
+        }
+    }
+    if (error) {
+        QSqlDatabase::removeDatabase(name);
+        return error;
+    }
+    s.connection = name;
+    s.records.bind(name);
+    return {};
+}
+
+void AdminDatabase::closeSlot(Slot slot) {
+    SlotState& s = state(slot);
+    s.records.bind(QString());
+    if (s.connection.isEmpty()) return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(s.connection, false);
+        if (s.inTransaction) QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(s.connection);
+    s.connection.clear();
+    s.inTransaction = false;
+}
+
+bool AdminDatabase::isOpen(Slot slot) const { return !state(slot).connection.isEmpty(); }
+
+QString AdminDatabase::workspaceName(Slot slot) const { return state(slot).workspace; }
+
+RecordSet& AdminDatabase::recordSet(Slot slot) { return state(slot).records; }
+
+DbError AdminDatabase::inTransaction(Slot slot, const std::function<DbError()>& work) {
+    SlotState& s = state(slot);
+    if (s.connection.isEmpty()) return {kNotOpen, QStringLiteral("The database is not open.")};
+    if (s.inTransaction)
+        return {kInTransaction, QStringLiteral("A transaction is already running on this slot.")};
+    const QSqlDatabase db = QSqlDatabase::database(s.connection, false);
+    {
+        QSqlQuery begin(db);
+        // IMMEDIATE: a second writer is refused now, not half-way through the work.
+        if (!begin.exec(QStringLiteral("BEGIN IMMEDIATE"))) return dbErrorFrom(begin.lastError());
+    }
+    s.inTransaction = true;
+    DbError error;
+    try {
+        error = work();
+    } catch (...) {
+        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+        s.inTransaction = false;
+        if (s.records.isOpen()) s.records.requery();
+        throw;
+    }
+    if (!error) {
+        QSqlQuery commit(db);
+        if (!commit.exec(QStringLiteral("COMMIT"))) error = dbErrorFrom(commit.lastError());
+    }
+    if (error) {
+        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+        // The set may show rows the rollback took back; read it again.
+        if (s.records.isOpen()) s.records.requery();
+    }
+    s.inTransaction = false;
+    return error;
+}
+
+DbError AdminDatabase::insertRow(Slot slot, const QString& table, const FieldValues& values,
+                                 qint64* newId) {
+    return RecordSet::insertInto(state(slot).connection, table, values, newId);
+}
+
+DbError AdminDatabase::deleteRows(Slot slot, const QString& table, const Condition& where,
+                                  int* removed) {
+    const QString& connection = state(slot).connection;
+    if (connection.isEmpty()) return {kNotOpen, QStringLiteral("The database is not open.")};
+    if (!RecordSet::isKnownTable(table))
+        return {kTableNotFound, QStringLiteral("Cannot find the table '%1'.").arg(table)};
+    if (!where.isValid())
+        return {kItemNotFound, QStringLiteral("Invalid column name in a condition.")};
+    QString sql = QStringLiteral("DELETE FROM ") + table.toLower();
+    if (!where.sql().isEmpty()) sql += QStringLiteral(" WHERE ") + where.sql();
+    QSqlQuery q(QSqlDatabase::database(connection, false));
+    if (!q.prepare(sql)) return dbErrorFrom(q.lastError());
+    for (const QVariant& v : where.values()) q.addBindValue(v);
+    if (!q.exec()) return dbErrorFrom(q.lastError());
+    if (removed) *removed = q.numRowsAffected();
+    return {};
+}
+
+QString AdminDatabase::queryPlan(Slot slot, const QString& table, const Condition& where) {
+    const QString& connection = state(slot).connection;
+    if (connection.isEmpty() || !RecordSet::isKnownTable(table) || !where.isValid()) return {};
+    QSqlQuery q(QSqlDatabase::database(connection, false));
+    if (!q.prepare(QStringLiteral("EXPLAIN QUERY PLAN ") +
+                   RecordSet::selectSql(table.toLower(), QStringLiteral("*"), where)))
+        return {};
+    for (const QVariant& v : where.values()) q.addBindValue(v);
+    if (!q.exec()) return {};
+    QStringList steps;
+    while (q.next()) steps << q.value(3).toString();
+    return steps.join(u'\n');
+}
+
+}  // namespace tarvel

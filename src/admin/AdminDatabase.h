@@ -1,0 +1,81 @@
+#pragma once
+// The administration database: one SQLite file in the program folder, reached through
+// four connection slots, one per table. Each slot is its own named connection with its
+// own current result set, which the windows add to, edit and delete through.
+#include <QString>
+#include <array>
+#include <functional>
+
+#include "DbError.h"
+#include "Prompts.h"
+#include "RecordSet.h"
+
+namespace tarvel {
+
+enum class Slot { Clubs, Flyers, Birds, Orte };
+constexpr Slot ClubsSlot = Slot::Clubs, FlyersSlot = Slot::Flyers, BirdsSlot = Slot::Birds,
+               OrteSlot = Slot::Orte;
+
+inline constexpr char kDatabaseFileName[] = "zevorizovu.mdb";
+// PRAGMA application_id of our files ("TRVL"); schema.sql sets the same value.
+constexpr qint32 kApplicationId = 0x5452564C;
+
+// folder + "zevorizovu.mdb" with one separator (the folder's own kind), none doubled at a root.
+QString DatabasePathFor(const QString& programFolder);
+// Every "|", double quote and apostrophe becomes a blank; outer blanks are removed.
+QString CleanText(const QString& text);
+// The text of the diagnosis box for a failed open.
+QString databaseUnavailableText(int errorNumber, const QString& programFolder);
+// Shows that diagnosis: title " TARVEL Database Unavailable", critical icon, OK, system-modal.
+void ReportDatabaseUnavailable(Prompts& prompts, int errorNumber, const QString& programFolder);
+
+// Creates a new database file with the four empty tables. Refuses an existing file.
+DbError createAdminDatabase(const QString& path);
+
+class AdminDatabase {
+  public:
+    explicit AdminDatabase(const QString& programFolder);
+    ~AdminDatabase();
+    AdminDatabase(const AdminDatabase&) = delete;
+    AdminDatabase& operator=(const AdminDatabase&) = delete;
+
+    QString DatabasePath;
+    QString DatabaseConnect;
+    bool NoClubsFlag = false;
+    bool ReceiveAddsFlyer = false;
+    // How long an open or a write waits for another program's lock before giving up.
+    int busyTimeoutMs = 250;
+
+    // Replaces the slot's connection with a new one to DatabasePath; never creates the file.
+    DbError OpenAdminDatabase(Slot slot, const QString& workspaceName);
+    void closeSlot(Slot slot);
+    bool isOpen(Slot slot) const;
+    QString workspaceName(Slot slot) const;
+    RecordSet& recordSet(Slot slot);
+
+    // Runs work as one transaction on the slot's connection: committed when work returns
+    // no error, rolled back otherwise (the slot's result set is then read again). All
+    // changes that must stand or fall together go through the same slot.
+    DbError inTransaction(Slot slot, const std::function<DbError()>& work);
+    // Statements on any table through the slot's connection, for changes that belong to
+    // one transaction but to more than one table (a flyer and his birds).
+    DbError insertRow(Slot slot, const QString& table, const FieldValues& values,
+                      qint64* newId = nullptr);
+    DbError deleteRows(Slot slot, const QString& table, const Condition& where,
+                       int* removed = nullptr);
+    // EXPLAIN QUERY PLAN of the result-set query for table and where, one step per line.
+    QString queryPlan(Slot slot, const QString& table, const Condition& where);
+
+  private:
+    struct SlotState {
+        QString connection;  // empty: not open
+        QString workspace;
+        bool inTransaction = false;
+        RecordSet records;
+    };
+    SlotState& state(Slot slot) { return slots_[static_cast<int>(slot)]; }
+    const SlotState& state(Slot slot) const { return slots_[static_cast<int>(slot)]; }
+    std::array<SlotState, 4> slots_;
+};
+
+}  // namespace tarvel

@@ -1,0 +1,25 @@
+#pragma once
+// Database failures carry the engine error numbers that messages show.
+#include <QString>
+
+class QSqlError;
+
+namespace tarvel {
+
+constexpr int kNoCurrentRow = 3021, kFileNotFound = 3024, kWrongPassword = 3031,
+              kCannotWrite = 3051, kOpenElsewhere = 3356;
+// Not shown by any message text, but kept in the same numbering.
+constexpr int kTableNotFound = 3078, kItemNotFound = 3265, kNotOpen = 3420, kInTransaction = 3034,
+              kAlreadyExists = 3204;
+
+struct DbError {
+    int number = 0;
+    QString description;
+    explicit operator bool() const { return number != 0; }
+};
+
+// Maps a driver error to our numbers: busy or locked 3356, not a database 3031,
+// read-only 3051, anything else the driver's own number and text.
+DbError dbErrorFrom(const QSqlError& error);
+
+}  // namespace tarvel

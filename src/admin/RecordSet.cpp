@@ -1,0 +1,307 @@
+#include "RecordSet.h"
+
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace tarvel {
+
+namespace {
+
+const QStringList kTables{"clubs", "flyerlist", "birds", "orte"};
+
+bool isIdentifier(const QString& name) {
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    return re.match(name).hasMatch();
+}
+
+QString rtrimmed(const QString& text) {
+    qsizetype n = text.size();
+    while (n > 0 && text.at(n - 1) == u' ') --n;
+    return text.left(n);
+}
+
+}  // namespace
+
+DbError dbErrorFrom(const QSqlError& error) {
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok);
+    QString text = error.databaseText().isEmpty() ? error.text() : error.databaseText();
+    switch (ok ? code & 0xff : -1) {
+        case 5:  // SQLITE_BUSY
+        case 6:  // SQLITE_LOCKED
+            return {kOpenElsewhere, text};
+        case 8:  // SQLITE_READONLY
+            return {kCannotWrite, text};
+        case 26:  // SQLITE_NOTADB
+            return {kWrongPassword, text};
+        default:
+            break;
+    }
+    // Qt's own failures carry no engine number; 1 is the engine's generic error.
+    return {ok && code != 0 ? code : 1, text};
+}
+
+// ---- Condition ----
+
+Condition Condition::all() { return Condition(QString(), {}); }
+
+Condition Condition::equals(const QString& column, const QVariant& value) {
+    if (!isIdentifier(column)) return Condition(QString(), {}, false);
+    return Condition(column + QStringLiteral(" = ?"), {value});
+}
+
+Condition Condition::nameEquals(const QString& column, const QString& name) {
+    if (!isIdentifier(column)) return Condition(QString(), {}, false);
+    return Condition(QStringLiteral("rtrim(%1) COLLATE NOCASE = ?").arg(column), {rtrimmed(name)});
+}
+
+Condition Condition::startsWith(const QString& column, const QString& text) {
+    if (!isIdentifier(column)) return Condition(QString(), {}, false);
+    QString pattern;
+    pattern.reserve(text.size() + 2);
+    for (QChar c : text) {
+        if (c == u'\\' || c == u'%' || c == u'_') pattern += u'\\';
+        pattern += c;
+    }
+    pattern += u'%';
+    return Condition(column + QStringLiteral(" LIKE ? ESCAPE '\\'"), {pattern});
+}
+
+Condition Condition::concatEquals(const QStringList& columns, const QString& text) {
+    if (columns.isEmpty()) return Condition(QString(), {}, false);
+    for (const QString& c : columns)
+        if (!isIdentifier(c)) return Condition(QString(), {}, false);
+    return Condition(QStringLiteral("(%1) COLLATE NOCASE = ?").arg(columns.join(" || ")), {text});
+}
+
+Condition Condition::bandKey(const QString& key) {
+    return concatEquals({"NatOrg", "HatchYr", "clubletters", "bnumber"}, key);
+}
+
+Condition Condition::flyerBandKey(const QString& flyerIdAndKey) {
+    return concatEquals({"BirdFlyerID", "NatOrg", "HatchYr", "clubletters", "bnumber"},
+                        flyerIdAndKey);
+}
+
+Condition Condition::clubBand(const QString& clubLettersAndNumber) {
+    return concatEquals({"clubletters", "bnumber"}, clubLettersAndNumber);
+}
+
+Condition Condition::clubAndFlyer(const QString& digits) {
+    return concatEquals({"ClubID", "FlyerID"}, digits);
+}
+
+Condition Condition::operator&&(const Condition& other) const {
+    if (!valid_ || !other.valid_) return Condition(QString(), {}, false);
+    if (sql_.isEmpty()) return other;
+    if (other.sql_.isEmpty()) return *this;
+    return Condition(QStringLiteral("(%1) AND (%2)").arg(sql_, other.sql_),
+                     values_ + other.values_);
+}
+
+// ---- RecordSet ----
+
+bool RecordSet::isKnownTable(const QString& table) {
+    return kTables.contains(table, Qt::CaseInsensitive);
+}
+
+DbError RecordSet::notOpen() const {
+    return {kNotOpen, QStringLiteral("The result set is not open.")};
+}
+
+DbError RecordSet::open(const QString& table, const Condition& where, const QStringList& columns) {
+    close();
+    if (connection_.isEmpty() || !QSqlDatabase::contains(connection_)) return notOpen();
+    if (!isKnownTable(table))
+        return {kTableNotFound, QStringLiteral("Cannot find the table '%1'.").arg(table)};
+    if (!where.isValid())
+        return {kItemNotFound, QStringLiteral("Invalid column name in a condition.")};
+    for (const QString& c : columns)
+        if (!isIdentifier(c))
+            return {kItemNotFound, QStringLiteral("Invalid column name '%1'.").arg(c)};
+    table_ = table.toLower();
+    selectList_ = columns.isEmpty() ? QStringLiteral("*") : columns.join(", ");
+    where_ = where;
+    return requery();
+}
+
+DbError RecordSet::requery() {
+    if (table_.isEmpty() || connection_.isEmpty() || !QSqlDatabase::contains(connection_))
+        return notOpen();
+    rows_.clear();
+    columns_.clear();
+    open_ = false;
+    QSqlQuery q(QSqlDatabase::database(connection_, false));
+    q.setForwardOnly(true);
+    if (!q.prepare(selectSql(table_, selectList_, where_))) return dbErrorFrom(q.lastError());
+    for (const QVariant& v : where_.values()) q.addBindValue(v);
+    if (!q.exec()) return dbErrorFrom(q.lastError());
+    const QSqlRecord rec = q.record();
+    for (int i = 0; i < rec.count(); ++i) columns_ << rec.fieldName(i);
+    while (q.next()) {
+        QVariantList row;
+        row.reserve(rec.count());
+        for (int i = 0; i < rec.count(); ++i) row << q.value(i);
+        rows_.push_back(std::move(row));
+    }
+    if (q.lastError().isValid()) {
+        rows_.clear();
+        return dbErrorFrom(q.lastError());
+    }
+    open_ = true;
+    pos_ = 0;
+    deleted_ = false;
+    return {};
+}
+
+void RecordSet::close() {
+    open_ = false;
+    rows_.clear();
+    columns_.clear();
+    table_.clear();
+    pos_ = 0;
+    deleted_ = false;
+}
+
+void RecordSet::moveFirst() {
+    pos_ = 0;
+    deleted_ = false;
+}
+
+void RecordSet::moveLast() {
+    pos_ = count() - 1;
+    deleted_ = false;
+}
+
+void RecordSet::moveNext() {
+    // After a delete the row that followed has already moved into the current index.
+    if (!deleted_ && pos_ < count()) ++pos_;
+    deleted_ = false;
+}
+
+void RecordSet::movePrevious() {
+    if (pos_ >= 0) --pos_;
+    deleted_ = false;
+}
+
+QVariant RecordSet::value(const QString& column, DbError* error) const {
+    if (!hasCurrent()) {
+        if (error) *error = {kNoCurrentRow, QStringLiteral("No current record.")};
+        return {};
+    }
+    for (int i = 1; i < columns_.size(); ++i) {
+        if (columns_.at(i).compare(column, Qt::CaseInsensitive) == 0) {
+            if (error) *error = {};
+            return rows_[pos_].at(i);
+        }
+    }
+    if (error)
+        *error = {kItemNotFound,
+                  QStringLiteral("Item '%1' not found in this collection.").arg(column)};
+    return {};
+}
+
+QString RecordSet::selectSql(const QString& table, const QString& selectList,
+                             const Condition& where) {
+    QString sql = QStringLiteral("SELECT rowid AS tarvel_rowid, %1 FROM %2").arg(selectList, table);
+    if (!where.sql().isEmpty()) sql += QStringLiteral(" WHERE ") + where.sql();
+    return sql + QStringLiteral(" ORDER BY rowid");
+}
+
+DbError RecordSet::columnNames(const QString& connection, const QString& table,
+                               const FieldValues& values, QStringList& names) {
+    if (values.empty()) return {kItemNotFound, QStringLiteral("No columns to store.")};
+    const QSqlRecord tableColumns = QSqlDatabase::database(connection, false).record(table);
+    for (const auto& field : values) {
+        QString canonical;
+        for (int k = 0; k < tableColumns.count(); ++k)
+            if (tableColumns.fieldName(k).compare(field.first, Qt::CaseInsensitive) == 0)
+                canonical = tableColumns.fieldName(k);
+        if (canonical.isEmpty())
+            return {kItemNotFound,
+                    QStringLiteral("Item '%1' not found in table '%2'.").arg(field.first, table)};
+        names << canonical;
+    }
+    return {};
+}
+
+DbError RecordSet::insertInto(const QString& connection, const QString& table,
+                              const FieldValues& values, qint64* newId) {
+    if (connection.isEmpty() || !QSqlDatabase::contains(connection))
+        return {kNotOpen, QStringLiteral("The database is not open.")};
+    if (!isKnownTable(table))
+        return {kTableNotFound, QStringLiteral("Cannot find the table '%1'.").arg(table)};
+    QStringList names;
+    if (DbError e = columnNames(connection, table.toLower(), values, names)) return e;
+    QStringList marks;
+    for (qsizetype i = 0; i < names.size(); ++i) marks << QStringLiteral("?");
+    QSqlQuery q(QSqlDatabase::database(connection, false));
+    if (!q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                       .arg(table.toLower(), names.join(", "), marks.join(", "))))
+        return dbErrorFrom(q.lastError());
+    for (const auto& field : values) q.addBindValue(field.second);
+    if (!q.exec()) return dbErrorFrom(q.lastError());
+    if (newId) *newId = q.lastInsertId().toLongLong();
+    return {};
+}
+
+DbError RecordSet::fetchRow(qint64 rowid, QVariantList& row) const {
+    QSqlQuery q(QSqlDatabase::database(connection_, false));
+    if (!q.prepare(QStringLiteral("SELECT rowid AS tarvel_rowid, %1 FROM %2 WHERE rowid = ?")
+                       .arg(selectList_, table_)))
+        return dbErrorFrom(q.lastError());
+    q.addBindValue(rowid);
+    if (!q.exec()) return dbErrorFrom(q.lastError());
+    if (!q.next()) return {kNoCurrentRow, QStringLiteral("No current record.")};
+    row.clear();
+    for (int i = 0; i < q.record().count(); ++i) row << q.value(i);
+    return {};
+}
+
+DbError RecordSet::addNew(const FieldValues& values) {
+    if (!open_) return notOpen();
+    qint64 id = 0;
+    if (DbError e = insertInto(connection_, table_, values, &id)) return e;
+    lastAddedId_ = id;
+    QVariantList row;
+    if (DbError e = fetchRow(id, row)) return e;
+    rows_.push_back(std::move(row));
+    return {};
+}
+
+DbError RecordSet::editCurrent(const FieldValues& values) {
+    if (!open_) return notOpen();
+    if (!hasCurrent()) return {kNoCurrentRow, QStringLiteral("No current record.")};
+    QStringList names;
+    if (DbError e = columnNames(connection_, table_, values, names)) return e;
+    QStringList sets;
+    for (const QString& n : names) sets << n + QStringLiteral(" = ?");
+    const qint64 rowid = rows_[pos_].at(0).toLongLong();
+    QSqlQuery q(QSqlDatabase::database(connection_, false));
+    if (!q.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(table_, sets.join(", "))))
+        return dbErrorFrom(q.lastError());
+    for (const auto& field : values) q.addBindValue(field.second);
+    q.addBindValue(rowid);
+    if (!q.exec()) return dbErrorFrom(q.lastError());
+    if (q.numRowsAffected() == 0)
+        return {kNoCurrentRow, QStringLiteral("The current record was deleted elsewhere.")};
+    return fetchRow(rowid, rows_[pos_]);
+}
+
+DbError RecordSet::deleteCurrent() {
+    if (!open_) return notOpen();
+    if (!hasCurrent()) return {kNoCurrentRow, QStringLiteral("No current record.")};
+    QSqlQuery q(QSqlDatabase::database(connection_, false));
+    if (!q.prepare(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(table_)))
+        return dbErrorFrom(q.lastError());
+    q.addBindValue(rows_[pos_].at(0));
+    if (!q.exec()) return dbErrorFrom(q.lastError());
+    rows_.erase(rows_.begin() + pos_);
+    deleted_ = true;
+    return {};
+}
+
+}  // namespace tarvel

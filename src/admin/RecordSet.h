@@ -1,0 +1,123 @@
+#pragma once
+// A slot's current result set. Rows are read into memory when the set opens, so no
+// statement stays open between user actions and the four slot connections never hold
+// read locks against each other's writes. Every row carries its rowid, so adding,
+// editing and deleting write through to the table also for the result of a query.
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <utility>
+#include <vector>
+
+#include "DbError.h"
+
+namespace tarvel {
+
+// A WHERE condition with its values; made only by the factories below, so every value
+// reaches SQL as a bound parameter and no caller writes SQL text.
+class Condition {
+  public:
+    // Every row.
+    static Condition all();
+    // column = value
+    static Condition equals(const QString& column, const QVariant& value);
+    // Case-insensitive, trailing blanks left out on both sides.
+    static Condition nameEquals(const QString& column, const QString& name);
+    // Rows whose column begins with text, case-insensitively; % and _ in text match literally.
+    static Condition startsWith(const QString& column, const QString& text);
+    // (a || b || ...) COLLATE NOCASE = text: the concatenated-key look-ups, index-backed.
+    static Condition concatEquals(const QStringList& columns, const QString& text);
+    // NatOrg || HatchYr || clubletters || bnumber
+    static Condition bandKey(const QString& key);
+    // BirdFlyerID || NatOrg || HatchYr || clubletters || bnumber
+    static Condition flyerBandKey(const QString& flyerIdAndKey);
+    // clubletters || bnumber
+    static Condition clubBand(const QString& clubLettersAndNumber);
+    // ClubID || FlyerID, as digits
+    static Condition clubAndFlyer(const QString& digits);
+
+    Condition operator&&(const Condition& other) const;
+
+    bool isValid() const { return valid_; }
+    const QString& sql() const { return sql_; }
+    const QVariantList& values() const { return values_; }
+
+  private:
+    Condition(QString sql, QVariantList values, bool valid = true)
+        : sql_(std::move(sql)), values_(std::move(values)), valid_(valid) {}
+    QString sql_;
+    QVariantList values_;
+    bool valid_ = true;
+};
+
+using FieldValues = std::vector<std::pair<QString, QVariant>>;
+
+class RecordSet {
+  public:
+    // The four tables; any other name is refused.
+    static bool isKnownTable(const QString& table);
+
+    // The whole table, rows in insertion order.
+    DbError openTable(const QString& table) { return open(table, Condition::all()); }
+    // Rows of table matching where; columns empty means all. Replaces the previous set.
+    DbError open(const QString& table, const Condition& where, const QStringList& columns = {});
+    // Runs the same query again (after a rolled-back transaction, for example).
+    DbError requery();
+    void close();
+    bool isOpen() const { return open_; }
+    const QString& table() const { return table_; }
+
+    int count() const { return int(rows_.size()); }
+    bool bof() const { return rows_.empty() || pos_ < 0; }
+    bool eof() const { return rows_.empty() || pos_ >= count(); }
+    bool hasCurrent() const { return open_ && !deleted_ && pos_ >= 0 && pos_ < count(); }
+    void moveFirst();
+    void moveLast();
+    void moveNext();
+    void movePrevious();
+
+    // A column of the current row, by name in any letter case. An invalid QVariant and
+    // 3021 without a current row, 3265 for a column the set does not have.
+    QVariant value(const QString& column, DbError* error = nullptr) const;
+    QString text(const QString& column) const { return value(column).toString(); }
+    QStringList columns() const { return columns_.mid(1); }
+
+    // Inserts a row into the table; it joins the end of this set, the current row stays.
+    DbError addNew(const FieldValues& values);
+    qint64 lastAddedId() const { return lastAddedId_; }
+    // Stores values into the table's row behind the current row.
+    DbError editCurrent(const FieldValues& values);
+    // Deletes the table's row behind the current row; until the next move there is no
+    // current row, and moveNext goes to the row after the deleted one.
+    DbError deleteCurrent();
+
+  private:
+    friend class AdminDatabase;
+    void bind(const QString& connectionName) {
+        close();
+        connection_ = connectionName;
+    }
+    DbError notOpen() const;
+    static QString selectSql(const QString& table, const QString& selectList,
+                             const Condition& where);
+    // The table's own spelling of each column in values; 3265 for one it does not have.
+    static DbError columnNames(const QString& connection, const QString& table,
+                               const FieldValues& values, QStringList& names);
+    static DbError insertInto(const QString& connection, const QString& table,
+                              const FieldValues& values, qint64* newId);
+    DbError fetchRow(qint64 rowid, QVariantList& row) const;
+
+    QString connection_;
+    bool open_ = false;
+    QString table_;
+    QString selectList_;
+    Condition where_ = Condition::all();
+    QStringList columns_;  // columns_[0] is the hidden rowid
+    std::vector<QVariantList> rows_;
+    int pos_ = 0;
+    bool deleted_ = false;
+    qint64 lastAddedId_ = 0;
+};
+
+}  // namespace tarvel

@@ -1,0 +1,236 @@
+#include "AdminTestSupport.h"
+
+namespace tarvel {
+namespace {
+
+class RecordSets : public test::FreshDatabase {
+  protected:
+    void SetUp() override {
+        FreshDatabase::SetUp();
+        for (Slot s : {ClubsSlot, FlyersSlot, BirdsSlot, OrteSlot}) openSlot(s);
+    }
+    QStringList flyersWhere(const Condition& where) {
+        EXPECT_FALSE(db->recordSet(FlyersSlot).open("flyerlist", where));
+        return column(FlyersSlot, "Name");
+    }
+    QStringList bandsWhere(const Condition& where) {
+        EXPECT_FALSE(db->recordSet(BirdsSlot).open("birds", where));
+        return column(BirdsSlot, "bnumber");
+    }
+};
+
+TEST_F(RecordSets, ClubsAreAutoNumberedAndNumbersAreNotReused) {
+    RecordSet& clubs = db->recordSet(ClubsSlot);
+    ASSERT_FALSE(clubs.openTable("clubs"));
+    for (QString name : {"North", "South", "East"})
+        ASSERT_FALSE(clubs.addNew({{"ClubName", name}}));
+    EXPECT_EQ(clubs.lastAddedId(), 3);
+    clubs.moveLast();
+    ASSERT_FALSE(clubs.deleteCurrent());
+    ASSERT_FALSE(clubs.addNew({{"ClubName", "West"}}));
+    EXPECT_EQ(clubs.lastAddedId(), 4);
+    ASSERT_FALSE(clubs.openTable("clubs"));
+    EXPECT_EQ(column(ClubsSlot, "ClubID"), (QStringList{"1", "2", "4"}));
+    qint64 flyer = 0;
+    ASSERT_FALSE(db->insertRow(FlyersSlot, "flyerlist", {{"Name", "A"}}, &flyer));
+    EXPECT_EQ(flyer, 1);
+}
+
+TEST_F(RecordSets, WholeTableInInsertionOrderAndNavigation) {
+    for (QString name : {"Zed", "adams", "Miller"}) addFlyer(name);
+    RecordSet& rs = db->recordSet(FlyersSlot);
+    ASSERT_FALSE(rs.openTable("flyerlist"));
+    EXPECT_EQ(rs.count(), 3);
+    EXPECT_EQ(rs.text("name"), "Zed");  // column names in any letter case
+    rs.moveNext();
+    EXPECT_EQ(rs.text("Name"), "adams");
+    rs.moveLast();
+    EXPECT_EQ(rs.text("Name"), "Miller");
+    rs.moveNext();
+    EXPECT_TRUE(rs.eof());
+    DbError e;
+    EXPECT_FALSE(rs.value("Name", &e).isValid());
+    EXPECT_EQ(e.number, kNoCurrentRow);
+    rs.moveFirst();
+    rs.movePrevious();
+    EXPECT_TRUE(rs.bof());
+    rs.moveFirst();
+    rs.value("NoSuchColumn", &e);
+    EXPECT_EQ(e.number, kItemNotFound);
+}
+
+TEST_F(RecordSets, NameEqualityIgnoresCaseAndTrailingBlanks) {
+    addFlyer("John Smith");
+    addFlyer("Ann Lee             ");  // imported names are blank-filled to 20
+    EXPECT_EQ(flyersWhere(Condition::nameEquals("Name", "JOHN SMITH")), QStringList{"John Smith"});
+    // The owner name read from a module is 20 characters, blank-filled.
+    EXPECT_EQ(flyersWhere(Condition::nameEquals("Name", QString("John Smith").leftJustified(20))),
+              QStringList{"John Smith"});
+    EXPECT_EQ(flyersWhere(Condition::nameEquals("Name", "ann lee")).size(), 1);
+    EXPECT_TRUE(flyersWhere(Condition::nameEquals("Name", "John")).isEmpty());
+    EXPECT_TRUE(flyersWhere(Condition::nameEquals("Name", " John Smith")).isEmpty());
+}
+
+TEST_F(RecordSets, PrefixSearchIgnoresCaseAndTakesWildcardsLiterally) {
+    for (QString name : {"Smith", "smithers", "Smyth", "50% Loft", "500 Loft", "A_B", "AXB"})
+        addFlyer(name);
+    EXPECT_EQ(flyersWhere(Condition::startsWith("Name", "SMITH")),
+              (QStringList{"Smith", "smithers"}));
+    EXPECT_EQ(flyersWhere(Condition::startsWith("Name", "")).size(), 7);
+    EXPECT_EQ(flyersWhere(Condition::startsWith("Name", "50%")), QStringList{"50% Loft"});
+    EXPECT_EQ(flyersWhere(Condition::startsWith("Name", "a_")), QStringList{"A_B"});
+    EXPECT_TRUE(flyersWhere(Condition::startsWith("Name", "%")).isEmpty());
+}
+
+TEST_F(RecordSets, ApostrophesAndInjectionTextsAreJustValues) {
+    addFlyer("O'Brien");
+    addFlyer("Smith");
+    EXPECT_EQ(flyersWhere(Condition::nameEquals("Name", "o'brien")), QStringList{"O'Brien"});
+    EXPECT_EQ(flyersWhere(Condition::startsWith("Name", "O'")), QStringList{"O'Brien"});
+    for (QString hostile : {"x' OR '1'='1", "x' OR 1=1 --", "'; DELETE FROM flyerlist; --"}) {
+        EXPECT_TRUE(flyersWhere(Condition::startsWith("Name", hostile)).isEmpty())
+            << hostile.toStdString();
+        EXPECT_TRUE(flyersWhere(Condition::nameEquals("Name", hostile)).isEmpty());
+        EXPECT_TRUE(bandsWhere(Condition::bandKey(hostile)).isEmpty());
+    }
+    ASSERT_FALSE(db->recordSet(FlyersSlot).openTable("flyerlist"));
+    EXPECT_EQ(db->recordSet(FlyersSlot).count(), 2);
+    // A column name is not a value: anything but a plain name is refused.
+    EXPECT_EQ(db->recordSet(FlyersSlot)
+                  .open("flyerlist", Condition::equals("Name = Name OR 1", 1))
+                  .number,
+              kItemNotFound);
+    EXPECT_EQ(
+        db->recordSet(FlyersSlot).open("flyerlist; DROP TABLE birds", Condition::all()).number,
+        kTableNotFound);
+}
+
+TEST_F(RecordSets, KeyLookupsIgnoreCaseAndUseTheirIndexes) {
+    const qint64 flyer = addFlyer("Smith");
+    addBird(flyer, "AUo9ABCD001234", "1234567890");
+    addBird(flyer, "AU09ABCD001235");
+    addFlyer("Other");
+    struct Case {
+        const char* what;
+        Condition where;
+        QStringList want;
+        QString index;
+    } cases[] = {
+        {"band key", Condition::bandKey("auO9abcd001234"), {"001234"}, "birds_band"},
+        {"flyer and band key",
+         Condition::flyerBandKey(QString::number(flyer) + "AU09ABCD001235"),
+         {"001235"},
+         "birds_flyer_band"},
+        {"club band", Condition::clubBand("abcd001235"), {"001235"}, "birds_club_band"},
+        {"ring", Condition::equals("elecnumber", "1234567890"), {"001234"}, "birds_elecnumber"},
+        {"flyer", Condition::equals("BirdFlyerID", flyer), {"001234", "001235"}, "birds_flyer"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(bandsWhere(c.where), c.want) << c.what;
+        EXPECT_TRUE(db->queryPlan(BirdsSlot, "birds", c.where).contains(c.index))
+            << c.what << ": " << db->queryPlan(BirdsSlot, "birds", c.where).toStdString();
+    }
+    EXPECT_EQ(flyersWhere(Condition::clubAndFlyer("1" + QString::number(flyer))),
+              QStringList{"Smith"});
+    EXPECT_TRUE(db->queryPlan(FlyersSlot, "flyerlist", Condition::clubAndFlyer("11"))
+                    .contains("flyerlist_club_flyer"));
+    EXPECT_TRUE(db->queryPlan(FlyersSlot, "flyerlist", Condition::nameEquals("Name", "x"))
+                    .contains("flyerlist_name_trimmed"));
+    EXPECT_TRUE(db->queryPlan(ClubsSlot, "clubs", Condition::nameEquals("ClubName", "x"))
+                    .contains("clubs_name"));
+}
+
+TEST_F(RecordSets, EditAndDeleteThroughAQueryResultSet) {
+    const qint64 a = addFlyer("A"), b = addFlyer("B");
+    addBird(a, "AU09ABCD000001");
+    addBird(b, "AU09ABCD000002");
+    addBird(a, "AU09ABCD000003");
+    addBird(a, "AU09ABCD000004");
+    RecordSet& rs = db->recordSet(BirdsSlot);
+    ASSERT_FALSE(rs.open("birds", Condition::equals("BirdFlyerID", a), {"bnumber", "sex"}));
+    ASSERT_EQ(rs.count(), 3);
+    rs.moveNext();
+    ASSERT_FALSE(rs.editCurrent({{"sex", "H"}, {"color", "N"}}));  // color is not in the set
+    EXPECT_EQ(rs.text("sex"), "H");
+    ASSERT_FALSE(rs.deleteCurrent());
+    DbError e;
+    rs.value("bnumber", &e);
+    EXPECT_EQ(e.number, kNoCurrentRow);  // the deleted row is no longer current
+    EXPECT_EQ(rs.editCurrent({{"sex", "C"}}).number, kNoCurrentRow);
+    rs.moveNext();
+    EXPECT_EQ(rs.text("bnumber"), "000004");  // the row after the deleted one
+
+    EXPECT_EQ(bandsWhere(Condition::all()), (QStringList{"000001", "000002", "000004"}));
+    ASSERT_FALSE(rs.open("birds", Condition::bandKey("AU09ABCD000003")));
+    EXPECT_EQ(rs.count(), 0);
+    ASSERT_FALSE(rs.open("birds", Condition::equals("bnumber", "000004")));
+    EXPECT_EQ(rs.text("sex"), "C");
+    // An unknown column changes nothing.
+    EXPECT_EQ(rs.editCurrent({{"sex", "H"}, {"colour", "N"}}).number, kItemNotFound);
+    ASSERT_FALSE(rs.requery());
+    EXPECT_EQ(rs.text("sex"), "C");
+}
+
+TEST_F(RecordSets, NoCurrentRowIs3021) {
+    RecordSet& rs = db->recordSet(OrteSlot);
+    ASSERT_FALSE(rs.openTable("orte"));
+    EXPECT_TRUE(rs.eof() && rs.bof());
+    EXPECT_EQ(rs.editCurrent({{"racename", "X"}}).number, kNoCurrentRow);
+    EXPECT_EQ(rs.deleteCurrent().number, kNoCurrentRow);
+    DbError e;
+    rs.value("racename", &e);
+    EXPECT_EQ(e.number, kNoCurrentRow);
+    // A row added to an empty set joins it; it becomes current after a move.
+    ASSERT_FALSE(rs.addNew({{"racenum", "01"}, {"racename", "Ft Worth"}}));
+    EXPECT_EQ(rs.count(), 1);
+    rs.moveFirst();
+    EXPECT_EQ(rs.text("racename"), "Ft Worth");
+    db->closeSlot(OrteSlot);
+    EXPECT_EQ(rs.addNew({{"racenum", "02"}}).number, kNotOpen);
+}
+
+TEST_F(RecordSets, SlotsDoNotBlockEachOther) {
+    const qint64 a = addFlyer("A");
+    ASSERT_FALSE(db->recordSet(FlyersSlot).openTable("flyerlist"));
+    ASSERT_FALSE(db->recordSet(BirdsSlot).openTable("birds"));
+    // Open result sets in other slots hold no locks against this write.
+    ASSERT_FALSE(db->recordSet(BirdsSlot).addNew({{"BirdFlyerID", a}, {"bnumber", "000001"}}));
+    ASSERT_FALSE(db->recordSet(FlyersSlot).editCurrent({{"Phone", "555"}}));
+}
+
+TEST_F(RecordSets, AFailedTransactionLeavesNothing) {
+    const qint64 a = addFlyer("A");
+    addBird(a, "AU09ABCD000001");
+    addBird(a, "AU09ABCD000002");
+    RecordSet& flyers = db->recordSet(FlyersSlot);
+    ASSERT_FALSE(flyers.open("flyerlist", Condition::nameEquals("Name", "A")));
+    // Delete a flyer with his birds, but the last step fails.
+    const DbError e = db->inTransaction(FlyersSlot, [&]() -> DbError {
+        if (DbError d = db->deleteRows(FlyersSlot, "birds", Condition::equals("BirdFlyerID", a)))
+            return d;
+        if (DbError d = flyers.deleteCurrent()) return d;
+        return db->insertRow(FlyersSlot, "flyerlist", {{"NoSuchColumn", 1}});
+    });
+    EXPECT_EQ(e.number, kItemNotFound);
+    EXPECT_EQ(flyers.count(), 1);  // read again after the rollback
+    EXPECT_EQ(flyers.text("Name"), "A");
+    EXPECT_EQ(bandsWhere(Condition::all()).size(), 2);
+    EXPECT_EQ(flyersWhere(Condition::all()), QStringList{"A"});
+
+    ASSERT_FALSE(flyers.open("flyerlist", Condition::nameEquals("Name", "A")));
+    int removed = 0;
+    ASSERT_FALSE(db->inTransaction(FlyersSlot, [&]() -> DbError {
+        if (DbError d =
+                db->deleteRows(FlyersSlot, "birds", Condition::equals("BirdFlyerID", a), &removed))
+            return d;
+        // Nested transactions are refused rather than silently joined.
+        EXPECT_EQ(db->inTransaction(FlyersSlot, [] { return DbError{}; }).number, kInTransaction);
+        return flyers.deleteCurrent();
+    }));
+    EXPECT_EQ(removed, 2);
+    EXPECT_TRUE(bandsWhere(Condition::all()).isEmpty());
+    EXPECT_TRUE(flyersWhere(Condition::all()).isEmpty());
+}
+
+}  // namespace
+}  // namespace tarvel
