@@ -1,4 +1,6 @@
-// The SQL driver plug-in is found through the application object.
+// The test main of suites that need an application object: QProcess and
+// QSerialPort want one on the main thread, and the SQL driver plug-in is
+// found through it.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
