@@ -1,0 +1,30 @@
+// The Tarvel clock program: the real port, dialogs, clock and settings,
+// handed to the main window, whose loading runs the start-up.
+#include <QApplication>
+
+#include "MonotonicClock.h"
+#include "ProgramContext.h"
+#include "ProgramFolders.h"
+#include "QtPrompts.h"
+#include "QtSerialPort.h"
+#include "SettingsStore.h"
+#include "frmMain.h"
+
+int main(int argc, char** argv) {
+    using namespace tarvel;
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Tarvel"));
+    QApplication::setOrganizationName(QStringLiteral("Tarvel"));
+
+    SettingsStore settings;
+    QtSerialPort port(settings);
+    QtPrompts prompts;
+    SteadyClock clock;
+    ProgramContext context(settings, port, prompts, clock, programFolder(),
+                           &ProgramContext::openWithDesktop);
+
+    frmMain main(context);
+    prompts.setParent(&main);
+    main.show();
+    return app.exec();
+}

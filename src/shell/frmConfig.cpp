@@ -1,0 +1,217 @@
+#include "frmConfig.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QTimer>
+
+#include "PortNames.h"
+#include "Prompts.h"
+#include "SerialPort.h"
+#include "SettingsStore.h"
+#include "TextConversions.h"
+
+namespace tarvel {
+
+namespace {
+
+const QString kGroup = QStringLiteral("Config");
+const QString kDefaultOrg = QStringLiteral("AU");
+
+// A validator refuses both a typed key and a pasted text that breaks the rule.
+QValidator* wordCharacters(QObject* parent) {
+    return new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[A-Za-z0-9_]*")),
+                                           parent);
+}
+
+}  // namespace
+
+frmConfig::frmConfig(SettingsStore& settings, SerialPort& port, Prompts& prompts, QWidget* parent)
+    : QWidget(parent, Qt::Window), settings_(settings), port_(port), prompts_(prompts) {
+    setObjectName(QStringLiteral("frmConfig"));
+    setWindowTitle(QStringLiteral("Configuration/Set-Up"));
+
+    auto label = [this](const char* name, const QString& text) {
+        auto* l = new QLabel(text, this);
+        l->setObjectName(QString::fromLatin1(name));
+        return l;
+    };
+    auto edit = [this](const char* name) {
+        auto* e = new QLineEdit(this);
+        e->setObjectName(QString::fromLatin1(name));
+        e->installEventFilter(this);
+        return e;
+    };
+
+    Label1 = label("Label1", QStringLiteral("National Organization"));
+    Combo1 = new QComboBox(this);
+    Combo1->setObjectName(QStringLiteral("Combo1"));
+    Combo1->setEditable(false);
+    Combo1->installEventFilter(this);
+    Label2 = label("Label2", QStringLiteral("Concourse"));
+    concrs = edit("concrs");
+    concrs->setValidator(wordCharacters(concrs));
+    combine = label("combine", QStringLiteral("Combine"));
+    combn = edit("combn");
+    combn->setValidator(wordCharacters(combn));
+    Label3 = label("Label3", QStringLiteral("Combine Name"));
+    cmbname = edit("cmbname");
+    Label4 = label("Label4", QStringLiteral("Com Port"));
+    txtComPort = edit("txtComPort");
+    txtComPort->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[0-9]*")), txtComPort));
+    lblDevice = label("lblDevice", QString());
+    save_config = new QPushButton(QStringLiteral("Save"), this);
+    save_config->setObjectName(QStringLiteral("save_config"));
+    save_config->setDefault(true);
+
+    Label1->setBuddy(Combo1);
+    Label2->setBuddy(concrs);
+    combine->setBuddy(combn);
+    Label3->setBuddy(cmbname);
+    Label4->setBuddy(txtComPort);
+
+    auto* grid = new QGridLayout(this);
+    grid->setHorizontalSpacing(12);
+    grid->setColumnStretch(1, 1);
+    int row = 0;
+    for (auto [l, w] : {std::pair<QLabel*, QWidget*>{Label1, Combo1}, {Label2, concrs},
+                        {combine, combn}, {Label3, cmbname}, {Label4, txtComPort}}) {
+        grid->addWidget(l, row, 0);
+        grid->addWidget(w, row, 1);
+        ++row;
+    }
+    grid->addWidget(lblDevice, row++, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(save_config);
+    grid->addLayout(buttons, row, 0, 1, 2);
+    cmbname->setMinimumWidth(fontMetrics().horizontalAdvance(QLatin1Char('M')) * 16);
+
+    Combo1->addItems(organisationCodes());
+    connect(save_config, &QPushButton::clicked, this, &frmConfig::save_config_Click);
+    connect(txtComPort, &QLineEdit::textChanged, this, &frmConfig::txtComPort_Change);
+    txtComPort_Change();
+}
+
+const QStringList& frmConfig::organisationCodes() {
+    static const QStringList codes = [] {
+        const QString all = QStringLiteral("AUCACUIFMXNPUS");
+        QStringList out;
+        for (int i = 0; i < all.size(); i += 2) out << all.mid(i, 2);
+        return out;
+    }();
+    return codes;
+}
+
+QString frmConfig::mainCaption(const QString& concourse, const QString& combine) {
+    return QStringLiteral("Tarvel") + QString(5, QLatin1Char(' ')) + QStringLiteral("Concourse = ") +
+           concourse.toUpper() + QStringLiteral(" Combine = ") + combine.toUpper();
+}
+
+ConfigSettings frmConfig::storedForm(const ConfigSettings& f) {
+    const QString zero = QStringLiteral("0");
+    const QString blank = QStringLiteral(" ");
+    ConfigSettings s;
+    s.NationalOrg = f.NationalOrg;
+    s.Concourse = PadText(f.Concourse.toUpper(), 4, zero, true);
+    s.Combine = PadText(f.Combine.toUpper(), 2, zero, true);
+    s.CombineName = PadText(f.CombineName.isEmpty() ? QStringLiteral("Default") : f.CombineName,
+                            20, blank, true);
+    s.ComPort = f.ComPort;
+    return s;
+}
+
+ConfigSettings frmConfig::currentSettings() const {
+    return {Combo1->currentText(), concrs->text(), combn->text(), cmbname->text(),
+            txtComPort->text()};
+}
+
+void frmConfig::loadFields() {
+    // A hand-edited value that is no organisation code falls back to the default
+    // rather than leaving the list without a choice.
+    const QString org = settings_.value(kGroup, QStringLiteral("NationalOrg"), kDefaultOrg).trimmed();
+    int index = Combo1->findText(org, Qt::MatchFixedString);
+    if (index < 0) index = Combo1->findText(kDefaultOrg);
+    Combo1->setCurrentIndex(index);
+    combn->setText(settings_.value(kGroup, QStringLiteral("Combine"), QStringLiteral("00")));
+    concrs->setText(settings_.value(kGroup, QStringLiteral("Concourse"), QStringLiteral("0000")));
+    cmbname->setText(settings_.value(kGroup, QStringLiteral("CombineName"), QStringLiteral("Default")));
+    txtComPort->setText(settings_.value(kGroup, QStringLiteral("Comports"), QStringLiteral("1")));
+}
+
+bool frmConfig::applyPortNumber() {
+    if (port_.setPortNumber(txtComPort->text().toInt())) return true;
+    prompts_.message(QStringLiteral("Invalid comport number") + txtComPort->text() +
+                     QStringLiteral("\r\n") +
+                     QStringLiteral("Check to see that the Tarvel is connected and turned on."));
+    return false;
+}
+
+void frmConfig::LoadSettings() {
+    loadFields();
+    if (!port_.isOpen() && !applyPortNumber()) return;
+    emit captionChanged(mainCaption(concrs->text(), combn->text()));
+}
+
+bool frmConfig::SaveSettings() {
+    emit captionChanged(mainCaption(concrs->text(), combn->text()));
+    const ConfigSettings s = storedForm(currentSettings());
+    const std::pair<const char*, QString> entries[] = {
+        {"NationalOrg", s.NationalOrg}, {"Concourse", s.Concourse}, {"Combine", s.Combine},
+        {"CombineName", s.CombineName}, {"ComPorts", s.ComPort}};
+    for (const auto& [key, value] : entries) {
+        if (!settings_.setValue(kGroup, QString::fromLatin1(key), value)) {
+            prompts_.message(QStringLiteral("Error ") +
+                             QStringLiteral("access denied to %1. ").arg(settings_.fileName()) +
+                             QStringLiteral("Cannot write configuration settings."));
+            return false;
+        }
+    }
+    return true;
+}
+
+void frmConfig::save_config_Click() {
+    // Nothing typed is lost: the window stays open when the store refused it.
+    if (!SaveSettings()) return;
+    if (port_.isOpen()) port_.close();
+    loadFields();
+    // An invalid number is stored as typed, but the window stays up to correct it.
+    if (!applyPortNumber()) return;
+    hide();
+}
+
+void frmConfig::closeEvent(QCloseEvent* event) {
+    // The close box stores too, but the port keeps its number until "Save".
+    if (SaveSettings()) loadFields();
+    event->accept();
+}
+
+void frmConfig::txtComPort_Change() {
+    const QString device = deviceForPort(txtComPort->text().toInt(), settings_);
+    lblDevice->setText(QStringLiteral("Device: ") +
+                       (device.isEmpty() ? QStringLiteral("no such port") : device));
+}
+
+bool frmConfig::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Combo1 && event->type() == QEvent::KeyPress) {
+        // Typing would pick an entry by its letters; only the list may choose.
+        const QString text = static_cast<QKeyEvent*>(event)->text();
+        if (!text.isEmpty() && text.at(0).isPrint()) return true;
+    }
+    if (event->type() == QEvent::FocusIn) {
+        if (auto* edit = qobject_cast<QLineEdit*>(watched)) {
+            // After the mouse press that gave the focus has placed the cursor.
+            QTimer::singleShot(0, edit, &QLineEdit::selectAll);
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace tarvel

@@ -1,0 +1,336 @@
+#include "frmMain.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QFrame>
+#include <QLabel>
+#include <QLocale>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTime>
+#include <QTimer>
+#include <algorithm>
+#include <cmath>
+
+#include "ProgramContext.h"
+#include "Prompts.h"
+#include "Protocol.h"
+#include "SerialPort.h"
+#include "frmConfig.h"
+
+namespace tarvel {
+
+namespace {
+
+// Commands whose windows or transfers have not landed yet: shown, but disabled.
+// A command leaves this list when its handler is connected.
+const QSet<QString> kNotYetBuilt = {
+    QStringLiteral("mnuImportDOS"),  QStringLiteral("clubdata"),
+    QStringLiteral("FlyerData"),     QStringLiteral("BirdList"),
+    QStringLiteral("liberationdata"), QStringLiteral("mnuWinSpeed"),
+    QStringLiteral("mnuRaceReport"), QStringLiteral("mnuDOSRaceData"),
+    QStringLiteral("mnuCompactDatabase"), QStringLiteral("mnuRepairDatabase"),
+};
+// Commands that need the database file (the Administration menu as a whole too).
+const QSet<QString> kNeedDatabase = {QStringLiteral("mnuCompactDatabase"),
+                                     QStringLiteral("mnuRepairDatabase")};
+
+const QString kProgramName = QStringLiteral("TARVEL ");
+const QString kMakerName = QStringLiteral("kestrin electronic   ");
+
+}  // namespace
+
+frmMain::frmMain(ProgramContext& context, QWidget* parent) : QMainWindow(parent), ctx_(context) {
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(QStringLiteral("Tarvel"));
+
+    background = new QWidget(this);
+    background->setObjectName(QStringLiteral("background"));
+    background->installEventFilter(this);
+    setCentralWidget(background);
+    lblProgram = new QLabel(kProgramName, background);
+    lblProgram->setObjectName(QStringLiteral("lblProgram"));
+    lblCoName = new QLabel(kMakerName, background);
+    lblCoName->setObjectName(QStringLiteral("lblCoName"));
+    for (QLabel* l : {lblProgram, lblCoName}) {
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        l->setAttribute(Qt::WA_TransparentForMouseEvents);  // clicks reach the background
+    }
+    QFont big(QStringLiteral("Liberation Sans"));
+    big.setBold(true);
+    lblProgram->setFont(big);
+    QFont small(QStringLiteral("Liberation Serif"));
+    small.setItalic(true);
+    lblCoName->setFont(small);
+    QPalette ink = lblProgram->palette();
+    ink.setColor(QPalette::WindowText, QColor(0x10, 0x2a, 0x6e));
+    lblProgram->setPalette(ink);
+    lblCoName->setPalette(ink);
+
+    Line1 = new QFrame(background);
+    Line1->setObjectName(QStringLiteral("Line1"));
+    Line1->setFrameShape(QFrame::NoFrame);
+    Line1->setAutoFillBackground(true);
+    QPalette line = Line1->palette();
+    line.setColor(QPalette::Window, QColor(0x10, 0x2a, 0x6e));
+    Line1->setPalette(line);
+
+    buildMenus();
+    buildStatusBar();
+
+    const QRect screen = screenRect();
+    resize(screen.width() * 7 / 10, screen.height() * 7 / 10);
+
+    Form_Load();
+}
+
+frmMain::~frmMain() = default;
+
+void frmMain::buildMenus() {
+    auto menu = [this](const char* name, const QString& caption) {
+        QMenu* m = menuBar()->addMenu(caption);
+        m->setObjectName(QString::fromLatin1(name));
+        return m;
+    };
+    auto command = [](QMenu* m, const char* name, const QString& caption) {
+        QAction* a = m->addAction(caption);
+        a->setObjectName(QString::fromLatin1(name));
+        return a;
+    };
+    auto separator = [](QMenu* m, const char* name) {
+        QAction* a = m->addSeparator();
+        a->setObjectName(QString::fromLatin1(name));
+        return a;
+    };
+
+    file = menu("file", QStringLiteral("&File"));
+    mnuImportDOS = command(file, "mnuImportDOS", QStringLiteral("Import DOS Files"));
+    hyphen6 = separator(file, "hyphen6");
+    exit = command(file, "exit", QStringLiteral("E&xit"));
+
+    mnuAdmin = menu("mnuAdmin", QStringLiteral("&Administration"));
+    clubdata = command(mnuAdmin, "clubdata", QStringLiteral("&Club Data"));
+    FlyerData = command(mnuAdmin, "FlyerData", QStringLiteral("&Flyer Data"));
+    BirdList = command(mnuAdmin, "BirdList", QStringLiteral("&Bird Inventory"));
+    liberationdata = command(mnuAdmin, "liberationdata", QStringLiteral("&Liberation Data"));
+
+    mnuRaceData = menu("mnuRaceData", QStringLiteral("&Race Information"));
+    mnuWinSpeed = command(mnuRaceData, "mnuWinSpeed", QStringLiteral("Save Race Data for WinSpeed"));
+    hyphen7 = separator(mnuRaceData, "hyphen7");
+    mnuRaceReport = command(mnuRaceData, "mnuRaceReport", QStringLiteral("Tarvel Race Data Reports"));
+    mnuDOSRaceData =
+        command(mnuRaceData, "mnuDOSRaceData", QStringLiteral("Save Race Data (\"TRV\" style)"));
+
+    options = menu("options", QStringLiteral("&Options"));
+    configsetup = command(options, "configsetup", QStringLiteral("Configuration/&Set-Up"));
+    mnuCompactDatabase = command(options, "mnuCompactDatabase", QStringLiteral("Compact Database"));
+    mnuRepairDatabase = command(options, "mnuRepairDatabase", QStringLiteral("Repair Database"));
+
+    help = menu("help", QStringLiteral("Help"));
+    mnuHelp = command(help, "mnuHelp", QStringLiteral("&Help"));
+    // F1 is the help key wherever the focus is in this window.
+    mnuHelp->setShortcut(QKeySequence(Qt::Key_F1));
+
+    connect(exit, &QAction::triggered, this, &frmMain::exit_Click);
+    connect(configsetup, &QAction::triggered, this, &frmMain::configsetup_Click);
+    connect(mnuHelp, &QAction::triggered, this, &frmMain::mnuHelp_Click);
+    refreshCommands();
+}
+
+void frmMain::buildStatusBar() {
+    StatusBar1 = statusBar();
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->setSizeGripEnabled(false);
+    const QFontMetrics fm(StatusBar1->font());
+    for (int i = 0; i < int(panels.size()); ++i) {
+        auto* p = new QLabel(StatusBar1);
+        p->setObjectName(QStringLiteral("Panel%1").arg(i + 1));
+        p->setContentsMargins(4, 0, 4, 0);
+        if (i != 9) p->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+        panels[i] = p;
+    }
+    panels[1]->setText(QStringLiteral("RBM V :"));
+    panels[3]->setText(QStringLiteral(" RBM SN :"));
+    panels[5]->setText(QStringLiteral(" PCF V:"));
+    panels[7]->setText(QStringLiteral(" PCF SN:"));
+    panels[0]->setMinimumWidth(fm.horizontalAdvance(QStringLiteral("BRIVO")) + 8);
+    for (int value : {2, 6}) panels[value]->setMinimumWidth(fm.horizontalAdvance(QStringLiteral("000.00")) + 8);
+    for (int serial : {4, 8}) panels[serial]->setMinimumWidth(fm.horizontalAdvance(QStringLiteral("00000000")) + 8);
+    panels[9]->setFixedWidth(6);
+    for (int i = 0; i < 11; ++i) StatusBar1->addWidget(panels[i], i == 10 ? 1 : 0);
+    StatusBar1->addPermanentWidget(panels[11]);
+
+    clockTimer_ = new QTimer(this);
+    auto tick = [this] {
+        panels[11]->setText(QLocale::system().toString(QTime::currentTime(), QLocale::ShortFormat));
+    };
+    connect(clockTimer_, &QTimer::timeout, this, tick);
+    tick();
+    clockTimer_->start(1000);
+}
+
+QString frmMain::panelText(int panel) const { return panels.at(panel - 1)->text(); }
+
+void frmMain::ShowClockStatus() {
+    const StatusPanels texts = statusPanelTexts(ctx_.link.status(), panels[0]->text());
+    for (int i : {0, 2, 4, 6, 8, 10}) panels[i]->setText(texts[i]);
+}
+
+void frmMain::Form_Load() {
+    helpFile_ = pathInFolder(ctx_.programFolder, QStringLiteral("Tarvel.chm"));
+    // The control characters are constants of the protocol; DatabasePath and
+    // DatabaseConnect were set when the database object was made.
+    ctx_.colours.BuildColourTable();
+
+    config_ = new frmConfig(ctx_.settings, ctx_.port, ctx_.prompts, this);
+    connect(config_, &frmConfig::captionChanged, this, &QWidget::setWindowTitle);
+    config_->LoadSettings();
+
+    ctx_.link.AddressPrefix = moduleAddress();
+    ctx_.link.ReadClockStatus();
+    ShowClockStatus();
+
+    if (ctx_.link.status().ModuleSerial.isEmpty()) return;
+    centreOnScreen();
+    openStartupDatabase();
+}
+
+void frmMain::openStartupDatabase() {
+    const DbError error = ctx_.database.OpenAdminDatabase(Slot::Clubs, QStringLiteral("vbclubdata"));
+    if (!error) return;
+    if (error.number == kFileNotFound || error.number == kWrongPassword ||
+        error.number == kCannotWrite) {
+        ReportDatabaseUnavailable(ctx_.prompts, error.number, ctx_.programFolder);
+        databaseAvailable_ = false;
+        refreshCommands();
+        return;
+    }
+    reportStartupError(error.number, error.description);
+}
+
+void frmMain::reportStartupError(int number, const QString& description) {
+    ++startupErrors_;
+    ctx_.prompts.message(description + QStringLiteral(" #:") + QString::number(number) +
+                         QStringLiteral(".") + QString::number(startupErrors_) +
+                         QStringLiteral("\r\n") +
+                         QStringLiteral("Please notify Kestrin Electronics USA of this ERROR"));
+}
+
+void frmMain::refreshCommands() {
+    for (QMenu* m : {file, mnuAdmin, mnuRaceData, options, help}) {
+        for (QAction* a : m->actions()) {
+            if (a->isSeparator()) continue;
+            const QString name = a->objectName();
+            a->setEnabled(!kNotYetBuilt.contains(name) &&
+                          (databaseAvailable_ || !kNeedDatabase.contains(name)));
+        }
+    }
+    mnuAdmin->menuAction()->setEnabled(databaseAvailable_);
+}
+
+QRect frmMain::screenRect() const {
+    const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+    return s->geometry();
+}
+
+void frmMain::centreOnScreen() {
+    const QRect s = screenRect();
+    const QRect frame = frameGeometry();
+    move(s.x() + (s.width() - frame.width()) / 2, s.y() + (s.height() - frame.height()) / 2);
+}
+
+void frmMain::Form_Resize() {
+    const QRect s = screenRect();
+    const double k = std::min(double(width()) / s.width(), double(height()) / s.height());
+
+    QFont big = lblProgram->font();
+    big.setPointSizeF(std::max(1.0, 72 * k));
+    lblProgram->setFont(big);
+    QFont small = lblCoName->font();
+    small.setPointSizeF(std::max(1.0, 20 * k));
+    lblCoName->setFont(small);
+
+    // The rule measures from the top of the client area, which takes in the
+    // status bar but not the menu bar; background stops above the status bar.
+    const int bar = StatusBar1->isVisible() ? StatusBar1->height() : 0;
+    const int clientHeight = background->height() + bar;
+    const int thickness = std::max(1, int(std::lround(5 * k)));
+    const int lineY = std::clamp(int(std::lround(clientHeight / 2.0 - 1.5 * bar)), 0,
+                                 std::max(0, background->height() - thickness));
+    const int w = background->width();
+    Line1->setGeometry(0, lineY, w, thickness);
+
+    lblProgram->adjustSize();
+    lblCoName->adjustSize();
+    lblProgram->move(w - lblProgram->width(), lineY - lblProgram->height());
+    lblCoName->move(w - lblCoName->width(), lineY + thickness);
+    background->update();
+}
+
+void frmMain::Form_Click() {
+    background->update();
+    if (isMaximized() || isFullScreen()) return;
+    const QRect s = screenRect();
+    const QRect frame = frameGeometry();
+    const int borderW = frame.width() - width();
+    const int borderH = frame.height() - height();
+    if (frame.width() >= s.width() - borderW && frame.height() >= s.height() - borderH) return;
+    centreOnScreen();
+    Line1->setGeometry(0, Line1->y(), background->width(), Line1->height());
+}
+
+bool frmMain::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == background) {
+        if (event->type() == QEvent::Resize) Form_Resize();
+        if (event->type() == QEvent::MouseButtonPress &&
+            static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+            Form_Click();
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void frmMain::configsetup_Click() {
+    if (!configPlaced_) {
+        // Over the middle of this window the first time; where the user left it after that.
+        config_->adjustSize();
+        const QRect r = config_->frameGeometry();
+        config_->move(frameGeometry().center() - QPoint(r.width() / 2, r.height() / 2));
+        configPlaced_ = true;
+    }
+    config_->show();
+    config_->raise();
+    config_->activateWindow();
+}
+
+void frmMain::mnuHelp_Click() {
+    if (!QFileInfo::exists(helpFile_)) {
+        ctx_.prompts.message(QStringLiteral("The help file %1 was not found.").arg(helpFile_),
+                             QStringLiteral("Help"), PromptIcon::Warning);
+        return;
+    }
+    if (!ctx_.openHelp || !ctx_.openHelp(helpFile_)) {
+        ctx_.prompts.message(
+            QStringLiteral("The help file %1 could not be opened: no viewer for it is installed.")
+                .arg(helpFile_),
+            QStringLiteral("Help"), PromptIcon::Warning);
+    }
+}
+
+void frmMain::exit_Click() { close(); }
+
+void frmMain::closeEvent(QCloseEvent* event) {
+    for (Slot slot : {Slot::Clubs, Slot::Flyers, Slot::Birds}) ctx_.database.closeSlot(slot);
+    // The other windows go with this one, so that the program ends.
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w != this && w->isVisible()) w->close();
+    }
+    ctx_.port.close();
+    clockTimer_->stop();
+    event->accept();
+}
+
+}  // namespace tarvel

@@ -1,0 +1,94 @@
+#pragma once
+// The main window: loading it runs the program's start-up; its menu bar opens
+// every other window; closing it ends the program.
+#include <QMainWindow>
+#include <QSet>
+#include <array>
+
+class QAction;
+class QFrame;
+class QLabel;
+class QMenu;
+class QStatusBar;
+class QTimer;
+
+namespace tarvel {
+
+struct ProgramContext;
+class frmConfig;
+
+class frmMain final : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit frmMain(ProgramContext& context, QWidget* parent = nullptr);
+    ~frmMain() override;
+
+    // The set-up window, loaded hidden at start-up: the current settings.
+    frmConfig& config() { return *config_; }
+    QString helpFile() const { return helpFile_; }
+    // False once the start-up open found the database unusable.
+    bool databaseAvailable() const { return databaseAvailable_; }
+    // Status bar panel 1 to 12.
+    QString panelText(int panel) const;
+
+    void ShowClockStatus();
+
+    QStatusBar* StatusBar1;
+    std::array<QLabel*, 12> panels{};
+    QWidget* background;
+    QLabel* lblProgram;
+    QLabel* lblCoName;
+    QFrame* Line1;
+
+    QMenu* file;
+    QAction* mnuImportDOS;
+    QAction* hyphen6;
+    QAction* exit;
+    QMenu* mnuAdmin;
+    QAction* clubdata;
+    QAction* FlyerData;
+    QAction* BirdList;
+    QAction* liberationdata;
+    QMenu* mnuRaceData;
+    QAction* mnuWinSpeed;
+    QAction* hyphen7;
+    QAction* mnuRaceReport;
+    QAction* mnuDOSRaceData;
+    QMenu* options;
+    QAction* configsetup;
+    QAction* mnuCompactDatabase;
+    QAction* mnuRepairDatabase;
+    QMenu* help;
+    QAction* mnuHelp;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildMenus();
+    void buildStatusBar();
+    void Form_Load();
+    void Form_Resize();
+    void Form_Click();
+    void exit_Click();
+    void configsetup_Click();
+    void mnuHelp_Click();
+
+    void centreOnScreen();
+    void openStartupDatabase();
+    void reportStartupError(int number, const QString& description);
+    // Enables what has been built, less what needs the database when it is unusable.
+    void refreshCommands();
+    QRect screenRect() const;
+
+    ProgramContext& ctx_;
+    frmConfig* config_ = nullptr;
+    QTimer* clockTimer_ = nullptr;
+    QString helpFile_;
+    bool databaseAvailable_ = true;
+    bool configPlaced_ = false;
+    int startupErrors_ = 0;
+};
+
+}  // namespace tarvel

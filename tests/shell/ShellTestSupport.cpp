@@ -1,0 +1,49 @@
+#include "ShellTestSupport.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QSettings>
+
+namespace tarvel::test {
+
+void ShellFolders::writeIni(const QByteArray& text) {
+    QFile f(iniPath);
+    ASSERT_TRUE(f.open(QIODevice::Append));
+    f.write(text);
+}
+
+QString ShellFolders::rawValue(const QString& key) const {
+    return QSettings(iniPath, QSettings::IniFormat).value(key).toString();
+}
+
+QStringList ShellFolders::rawKeys(const QString& group) const {
+    QSettings raw(iniPath, QSettings::IniFormat);
+    raw.beginGroup(group);
+    return raw.childKeys();
+}
+
+PseudoTerminal::PseudoTerminal() {
+    master_ = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return;
+    device_ = QString::fromLocal8Bit(ptsname(master_));
+}
+
+PseudoTerminal::~PseudoTerminal() {
+    if (master_ >= 0) ::close(master_);
+}
+
+}  // namespace tarvel::test
+
+int main(int argc, char** argv) {
+    // Headless always, also when the test list is read at build time.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Tarvel"));
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

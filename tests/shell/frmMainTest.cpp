@@ -1,0 +1,372 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QStatusBar>
+#include <QTest>
+#include <cmath>
+
+#include "ClockModel.h"
+#include "ProgramContext.h"
+#include "ShellTestSupport.h"
+#include "SimulatedPort.h"
+#include "frmConfig.h"
+#include "frmMain.h"
+
+namespace tarvel::test {
+namespace {
+
+const QString kNotify = QStringLiteral("Please notify Kestrin Electronics USA of this ERROR");
+
+// The program on the in-process simulator: every exchange and time-out runs
+// on the manual clock.
+struct MainRig {
+    ShellFolders f;
+    ManualClock clock;
+    sim::ClockModel model;
+    sim::SimulatedPort port{model, clock};
+    QStringList helpOpened;
+    bool helpViewerWorks = true;
+    std::unique_ptr<ProgramContext> ctx;
+    std::unique_ptr<frmMain> main;
+
+    QString folder() const { return f.dir.path(); }
+    QString databaseFile() const { return f.dir.filePath("zevorizovu.mdb"); }
+    void installDatabase() { ASSERT_FALSE(createAdminDatabase(databaseFile())); }
+
+    void start() {
+        ctx = std::make_unique<ProgramContext>(f.settings, port, f.prompts, clock, folder(),
+                                               [this](const QString& path) {
+                                                   helpOpened << path;
+                                                   return helpViewerWorks;
+                                               });
+        main = std::make_unique<frmMain>(*ctx);
+    }
+    void showMain() {
+        main->show();
+        QApplication::setActiveWindow(main.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    }
+    QRect screen() const { return main->screen()->geometry(); }
+    QPoint centredPos() const {
+        const QRect s = screen();
+        const QRect fr = main->frameGeometry();
+        return {s.x() + (s.width() - fr.width()) / 2, s.y() + (s.height() - fr.height()) / 2};
+    }
+    QStringList panels() const {
+        QStringList out;
+        for (int i = 1; i <= 11; ++i) out << main->panelText(i);
+        return out;
+    }
+};
+
+struct MainFixture : ::testing::Test, MainRig {};
+
+TEST_F(MainFixture, StartupWithModuleCentresTheWindowAndOpensTheClubs) {
+    installDatabase();
+    start();
+    EXPECT_TRUE(f.prompts.prompts().empty()) << f.prompts.texts().join("|").toStdString();
+    EXPECT_EQ(main->pos(), centredPos());
+    EXPECT_TRUE(ctx->database.isOpen(Slot::Clubs));
+    EXPECT_EQ(ctx->database.workspaceName(Slot::Clubs), "vbclubdata");
+    EXPECT_FALSE(ctx->database.isOpen(Slot::Flyers));
+    EXPECT_TRUE(main->databaseAvailable());
+    EXPECT_TRUE(main->mnuAdmin->menuAction()->isEnabled());
+
+    EXPECT_EQ(main->windowTitle(), "Tarvel     Concourse = 0000 Combine = 00");
+    EXPECT_EQ(main->helpFile(), folder() + "/Tarvel.chm");
+    EXPECT_EQ(ctx->link.AddressPrefix, QByteArray(1, char(129)));
+    EXPECT_EQ(panels(), (QStringList{"ZELTA", "RBM V :", "1.23", " RBM SN :", "1223629", " PCF V:",
+                                     "2.16", " PCF SN:", "0255", "", "No race in RBM "}));
+    EXPECT_FALSE(main->panelText(12).isEmpty());  // the time of day
+    EXPECT_EQ(main->StatusBar1->objectName(), "StatusBar1");
+    EXPECT_FALSE(main->config().isVisible());
+}
+
+TEST_F(MainFixture, StartupWithoutClockReportsOnceAndTheWorkingMenusWork) {
+    installDatabase();
+    model.faults.silent = true;
+    start();
+    ASSERT_EQ(f.prompts.prompts().size(), 1u) << f.prompts.texts().join("|").toStdString();
+    EXPECT_EQ(f.prompts.prompts().front().title, "Communications Error!");
+    EXPECT_TRUE(ctx->link.status().ModuleSerial.isEmpty());
+    EXPECT_EQ(main->panelText(11), "TARVEL NOT CONNECTED");
+    EXPECT_EQ(main->panelText(3), "0.00");
+    EXPECT_EQ(main->panelText(5), "0000");
+    EXPECT_EQ(main->panelText(9), "0000");
+    EXPECT_FALSE(ctx->database.isOpen(Slot::Clubs));
+    EXPECT_TRUE(main->databaseAvailable());
+
+    showMain();
+    main->configsetup->trigger();
+    EXPECT_TRUE(main->config().isVisible());
+    main->mnuHelp->trigger();
+    EXPECT_EQ(f.prompts.prompts().size(), 2u);  // no help file: said so
+    main->exit->trigger();
+    EXPECT_FALSE(main->isVisible());
+    EXPECT_FALSE(main->config().isVisible());
+}
+
+TEST_F(MainFixture, UnusableDatabaseIsReportedAndItsCommandsDisabled) {
+    struct Case {
+        const char* what;
+        std::function<void(MainRig&)> prepare;
+        QString reason;
+    } cases[] = {
+        {"missing", [](MainRig&) {},
+         "Make sure that 'zevorizovu.mdb' is in the\r\n'%1'\r\nfolder \r\n"},
+        {"not ours",
+         [](MainRig& m) {
+             QFile file(m.databaseFile());
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             file.write("Standard Jet DB, or so it claims\n");
+         },
+         "An incorrect version of the database is detected\r\n"},
+        {"read-only",
+         [](MainRig& m) {
+             m.installDatabase();
+             ASSERT_EQ(chmod(QFile::encodeName(m.databaseFile()).constData(), 0444), 0);
+         },
+         "Make sure the Read Only Property is NOT checked\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MainRig m;
+        c.prepare(m);
+        m.start();
+        ASSERT_EQ(m.f.prompts.prompts().size(), 1u) << m.f.prompts.texts().join("|").toStdString();
+        const Prompt& p = m.f.prompts.prompts().front();
+        EXPECT_EQ(p.text, "The file 'zevorizovu.mdb' is not accessable!\r\n\r\n" +
+                              QString(c.reason).replace("%1", m.folder()) +
+                              "\r\nFunctions that access the DataBase are disabled!!!");
+        EXPECT_EQ(p.title, " TARVEL Database Unavailable");
+        EXPECT_EQ(p.icon, PromptIcon::Critical);
+        EXPECT_EQ(p.buttons, PromptButtons::Ok);
+        EXPECT_TRUE(p.systemModal);
+
+        EXPECT_FALSE(m.main->databaseAvailable());
+        EXPECT_FALSE(m.main->mnuAdmin->menuAction()->isEnabled());
+        EXPECT_FALSE(m.main->mnuCompactDatabase->isEnabled());
+        EXPECT_FALSE(m.main->mnuRepairDatabase->isEnabled());
+        EXPECT_TRUE(m.main->mnuRaceData->menuAction()->isEnabled());
+        EXPECT_TRUE(m.main->configsetup->isEnabled());
+        EXPECT_TRUE(m.main->exit->isEnabled());
+        EXPECT_EQ(m.main->windowTitle(), "Tarvel     Concourse = 0000 Combine = 00");
+    }
+}
+
+TEST_F(MainFixture, OtherDatabaseErrorGetsTheGeneralReport) {
+    installDatabase();
+    // Another program holds the file locked: neither read nor write goes through.
+    {
+        QSqlDatabase lock = QSqlDatabase::addDatabase("QSQLITE", "locker");
+        lock.setDatabaseName(databaseFile());
+        ASSERT_TRUE(lock.open());
+        QSqlQuery q(lock);
+        ASSERT_TRUE(q.exec("PRAGMA locking_mode = EXCLUSIVE"));
+        ASSERT_TRUE(q.exec("BEGIN EXCLUSIVE"));
+        ctx = std::make_unique<ProgramContext>(f.settings, port, f.prompts, clock, folder(),
+                                               ProgramContext::HelpOpener{});
+        ctx->database.busyTimeoutMs = 0;
+        main = std::make_unique<frmMain>(*ctx);
+        q.exec("ROLLBACK");
+        q.finish();
+        lock.close();
+    }
+    QSqlDatabase::removeDatabase("locker");
+    ASSERT_EQ(f.prompts.prompts().size(), 1u) << f.prompts.texts().join("|").toStdString();
+    const QString text = f.prompts.prompts().front().text;
+    EXPECT_TRUE(text.endsWith(" #:3356.1\r\n" + kNotify)) << text.toStdString();
+    EXPECT_GT(text.indexOf(" #:"), 0) << "the description comes first";
+    // Not the unavailable case: the database commands stay as they are.
+    EXPECT_TRUE(main->databaseAvailable());
+    EXPECT_TRUE(main->mnuAdmin->menuAction()->isEnabled());
+}
+
+TEST_F(MainFixture, InvalidPortAtStartupIsReportedBeforeTheClockIsAsked) {
+    installDatabase();
+    f.writeIni("[Config]\nComports=0\n");
+    start();
+    // Once only, though the window's own load reads the settings too.
+    ASSERT_EQ(f.prompts.prompts().size(), 1u) << f.prompts.texts().join("|").toStdString();
+    EXPECT_EQ(f.prompts.prompts().front().text,
+              "Invalid comport number0\r\nCheck to see that the Tarvel is connected and turned on.");
+    EXPECT_EQ(main->windowTitle(), "Tarvel");
+}
+
+TEST_F(MainFixture, MenuTreeCaptionsAndWhatWorksNow) {
+    installDatabase();
+    start();
+    struct Item {
+        const char* name;
+        QString caption;  // "-" for a separator
+        bool enabled;
+    };
+    const std::vector<std::pair<Item, std::vector<Item>>> tree = {
+        {{"file", "&File", true},
+         {{"mnuImportDOS", "Import DOS Files", false}, {"hyphen6", "-", true}, {"exit", "E&xit", true}}},
+        {{"mnuAdmin", "&Administration", true},
+         {{"clubdata", "&Club Data", false},
+          {"FlyerData", "&Flyer Data", false},
+          {"BirdList", "&Bird Inventory", false},
+          {"liberationdata", "&Liberation Data", false}}},
+        {{"mnuRaceData", "&Race Information", true},
+         {{"mnuWinSpeed", "Save Race Data for WinSpeed", false},
+          {"hyphen7", "-", true},
+          {"mnuRaceReport", "Tarvel Race Data Reports", false},
+          {"mnuDOSRaceData", "Save Race Data (\"TRV\" style)", false}}},
+        {{"options", "&Options", true},
+         {{"configsetup", "Configuration/&Set-Up", true},
+          {"mnuCompactDatabase", "Compact Database", false},
+          {"mnuRepairDatabase", "Repair Database", false}}},
+        {{"help", "Help", true}, {{"mnuHelp", "&Help", true}}},
+    };
+    const QList<QAction*> top = main->menuBar()->actions();
+    ASSERT_EQ(top.size(), qsizetype(tree.size()));
+    for (size_t i = 0; i < tree.size(); ++i) {
+        const auto& [menuItem, items] = tree[i];
+        QMenu* menu = top[i]->menu();
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(menu->objectName(), menuItem.name);
+        EXPECT_EQ(menu->title(), menuItem.caption) << menuItem.name;
+        EXPECT_EQ(top[i]->isEnabled(), menuItem.enabled) << menuItem.name;
+        const QList<QAction*> actions = menu->actions();
+        ASSERT_EQ(actions.size(), qsizetype(items.size())) << menuItem.name;
+        for (size_t j = 0; j < items.size(); ++j) {
+            const Item& want = items[j];
+            QAction* a = actions[j];
+            EXPECT_EQ(a->objectName(), want.name);
+            if (want.caption == "-") {
+                EXPECT_TRUE(a->isSeparator()) << want.name;
+            } else {
+                EXPECT_EQ(a->text(), want.caption) << want.name;
+                EXPECT_EQ(a->isEnabled(), want.enabled) << want.name;
+            }
+        }
+    }
+}
+
+TEST_F(MainFixture, SetUpWindowIsOneWindowBroughtBackEachTime) {
+    installDatabase();
+    start();
+    showMain();
+    frmConfig* config = &main->config();
+    main->configsetup->trigger();
+    EXPECT_TRUE(config->isVisible());
+    EXPECT_FALSE(config->isModal());
+    config->concrs->setText("12");
+    main->configsetup->trigger();
+    EXPECT_EQ(main->findChildren<frmConfig*>().size(), 1);
+    EXPECT_EQ(config->concrs->text(), "12");  // the same window, not a new one
+
+    config->close();  // the close box: stored, and the caption follows
+    EXPECT_EQ(main->windowTitle(), "Tarvel     Concourse = 12 Combine = 00");
+    main->configsetup->trigger();
+    EXPECT_TRUE(config->isVisible());
+    EXPECT_EQ(config->concrs->text(), "1200");
+}
+
+TEST_F(MainFixture, HelpOpensTheHelpFileOrSaysWhyNot) {
+    installDatabase();
+    start();
+    showMain();
+    const QString path = folder() + "/Tarvel.chm";
+
+    QTest::keyClick(main.get(), Qt::Key_F1);
+    ASSERT_EQ(f.prompts.prompts().size(), 1u);
+    EXPECT_TRUE(f.prompts.prompts().back().text.contains(path));
+    EXPECT_TRUE(helpOpened.isEmpty());
+
+    QFile chm(path);
+    ASSERT_TRUE(chm.open(QIODevice::WriteOnly));
+    chm.close();
+    QTest::keyClick(main.get(), Qt::Key_F1);
+    main->mnuHelp->trigger();
+    EXPECT_EQ(helpOpened, (QStringList{path, path}));
+    EXPECT_EQ(f.prompts.prompts().size(), 1u);
+
+    helpViewerWorks = false;
+    main->mnuHelp->trigger();
+    ASSERT_EQ(f.prompts.prompts().size(), 2u);
+    EXPECT_TRUE(f.prompts.prompts().back().text.contains(path));
+}
+
+TEST_F(MainFixture, ExitClosesTheSlotsAndThePort) {
+    struct Case {
+        const char* what;
+        bool clock;
+    } cases[] = {{"no connection ever opened", false}, {"clubs open", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MainRig m;
+        m.installDatabase();
+        m.model.faults.silent = !c.clock;
+        m.start();
+        EXPECT_EQ(m.ctx->database.isOpen(Slot::Clubs), c.clock);
+        const size_t prompts = m.f.prompts.prompts().size();
+        m.showMain();
+        m.main->exit->trigger();
+        EXPECT_FALSE(m.main->isVisible());
+        EXPECT_FALSE(m.port.isOpen());
+        for (Slot s : {Slot::Clubs, Slot::Flyers, Slot::Birds}) EXPECT_FALSE(m.ctx->database.isOpen(s));
+        EXPECT_EQ(m.f.prompts.prompts().size(), prompts);
+    }
+}
+
+TEST_F(MainFixture, ResizeScalesTheLabelsAndKeepsTheLineVisible) {
+    installDatabase();
+    start();
+    showMain();
+    const QRect s = screen();
+    for (QSize size : {QSize(s.width(), s.height()), QSize(s.width() / 2, s.height() * 3 / 4),
+                       QSize(90, 70)}) {
+        SCOPED_TRACE(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()).toStdString());
+        main->resize(size);
+        QCoreApplication::processEvents();
+        const double k = std::min(double(main->width()) / s.width(), double(main->height()) / s.height());
+        EXPECT_EQ(main->Line1->height(), std::max(1, int(std::lround(5 * k))));
+        EXPECT_GE(main->Line1->height(), 1);
+        EXPECT_EQ(main->Line1->x(), 0);
+        EXPECT_EQ(main->Line1->width(), main->background->width());
+        EXPECT_NEAR(main->lblProgram->font().pointSizeF(), std::max(1.0, 72 * k), 0.01);
+        EXPECT_NEAR(main->lblCoName->font().pointSizeF(), std::max(1.0, 20 * k), 0.01);
+        EXPECT_EQ(main->lblProgram->geometry().bottom() + 1, main->Line1->y());
+        EXPECT_EQ(main->lblCoName->y(), main->Line1->geometry().bottom() + 1);
+        EXPECT_EQ(main->lblProgram->geometry().right(), main->background->width() - 1);
+        EXPECT_EQ(main->lblProgram->text(), "TARVEL ");
+        EXPECT_EQ(main->lblCoName->text(), "kestrin electronic   ");
+    }
+}
+
+TEST_F(MainFixture, BackgroundClickRecentresUnlessTheWindowFillsTheScreen) {
+    installDatabase();
+    start();
+    showMain();
+    const QRect s = screen();
+
+    main->resize(s.width() / 2, s.height() / 2);
+    main->move(s.topLeft() + QPoint(3, 4));
+    QCoreApplication::processEvents();
+    QTest::mouseClick(main->background, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(main->pos(), centredPos());
+
+    main->resize(s.size());
+    main->move(s.topLeft() + QPoint(3, 4));
+    QCoreApplication::processEvents();
+    const QPoint before = main->pos();
+    QTest::mouseClick(main->background, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(main->pos(), before);
+}
+
+}  // namespace
+}  // namespace tarvel::test
