@@ -21,24 +21,9 @@
 
 using namespace tarvel;
 using tarvel::test::ClockSimProcess;
+using Session = tarvel::test::SimulatedClockLink;
 
 namespace {
-
-struct Session {
-    explicit Session(const QStringList& simArgs)
-        : ini(dir.filePath("Tarvel.ini")), sim(ini, simArgs), settings(ini), port(settings),
-          link(port, prompts, clock) {
-        port.setPortNumber(ClockSimProcess::kPort);
-    }
-    QTemporaryDir dir;
-    QString ini;
-    ClockSimProcess sim;
-    SettingsStore settings;
-    QtSerialPort port;
-    ScriptedPrompts prompts;
-    SteadyClock clock;
-    ClockLink link;
-};
 
 double cpuSeconds() {
     rusage u{};

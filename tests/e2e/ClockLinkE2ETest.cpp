@@ -15,26 +15,11 @@
 
 using namespace tarvel;
 using tarvel::test::ClockSimProcess;
+using Link = tarvel::test::SimulatedClockLink;
 
 namespace {
 
 const QByteArray kAck(1, ACK), kEot(1, EOT);
-
-struct Link {
-    explicit Link(const QStringList& simArgs)
-        : ini(dir.filePath("Tarvel.ini")), sim(ini, simArgs), settings(ini), port(settings),
-          link(port, prompts, clock) {
-        port.setPortNumber(ClockSimProcess::kPort);
-    }
-    QTemporaryDir dir;
-    QString ini;
-    ClockSimProcess sim;
-    SettingsStore settings;
-    QtSerialPort port;
-    ScriptedPrompts prompts;
-    SteadyClock clock;
-    ClockLink link;
-};
 
 QStringList scenario(const char* name) {
     return {QStringLiteral("--scenario"), ClockSimProcess::scenario(QString::fromLatin1(name))};

@@ -5,6 +5,12 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include "ClockLink.h"
+#include "MonotonicClock.h"
+#include "QtSerialPort.h"
+#include "ScriptedPrompts.h"
+#include "SettingsStore.h"
+
 namespace tarvel::test {
 
 class ClockSimProcess {
@@ -30,6 +36,24 @@ private:
     QTemporaryDir dir_;
     QString device_;
     QString error_;
+};
+
+// The real clock link on the real serial port, talking to the simulator
+// program: its own settings file, prompts and port number.
+struct SimulatedClockLink {
+    explicit SimulatedClockLink(const QStringList& simArgs)
+        : ini(dir.filePath(QStringLiteral("Tarvel.ini"))), sim(ini, simArgs), settings(ini),
+          port(settings), link(port, prompts, clock) {
+        port.setPortNumber(ClockSimProcess::kPort);
+    }
+    QTemporaryDir dir;
+    QString ini;
+    ClockSimProcess sim;
+    SettingsStore settings;
+    QtSerialPort port;
+    ScriptedPrompts prompts;
+    SteadyClock clock;
+    ClockLink link;
 };
 
 }  // namespace tarvel::test
