@@ -23,6 +23,7 @@ public:
     QString fileName() const;
 
 private:
+    QString storedGroup(const QString& group) const;
     QString storedKey(const QString& group, const QString& key) const;
     std::unique_ptr<QSettings> settings_;
 };
