@@ -1,0 +1,203 @@
+#include "AdminLists.h"
+
+#include <algorithm>
+
+#include "AdminDatabase.h"
+#include "ColourTable.h"
+#include "RecordSet.h"
+#include "TextConversions.h"
+
+namespace tarvel {
+
+namespace {
+const QString kBlank = QStringLiteral(" ");
+const QString kZero = QStringLiteral("0");
+constexpr bool kRight = false, kLeft = true;
+}  // namespace
+
+// ---- clubs ----
+
+QString clubListLine(qint64 clubId, const QString& clubName) {
+    return PadText(QString::number(clubId), 3, kBlank, kRight) + QStringLiteral(" - ") + clubName;
+}
+
+QString clubNameOfLine(const QString& line) {
+    const qsizetype at = line.indexOf(QStringLiteral(" - "));
+    return at < 0 ? QString() : line.mid(at + 3);
+}
+
+QString clubNumberText(qint64 clubId) {
+    return clubId >= 0 && clubId < 10 ? kZero + QString::number(clubId) : QString::number(clubId);
+}
+
+QString clubComboItem(qint64 clubId, const QString& clubName) {
+    return QString::number(clubId) + kBlank + clubName;
+}
+
+qint64 clubIdOfComboText(const QString& text) {
+    const qsizetype blank = text.indexOf(u' ');
+    bool ok = false;
+    const qint64 id = (blank < 0 ? text : text.left(blank)).trimmed().toLongLong(&ok);
+    return ok ? id : 0;
+}
+
+// ---- birds ----
+
+BirdRow birdRowOf(const RecordSet& birds) {
+    return {birds.text("NatOrg"),     birds.text("HatchYr"), birds.text("clubletters"),
+            birds.text("bnumber"),    birds.text("sex"),     birds.text("elecnumber"),
+            birds.text("color")};
+}
+
+QString bandKeyOf(const BirdRow& b) { return b.NatOrg + b.HatchYr + b.clubletters + b.bnumber; }
+
+QString birdListLine(const BirdRow& b, const PigeonColourTable& colours) {
+    const int code = PigeonColourTable::codeOf(b.color);
+    const QString colour = code < 0 ? QString() : colours.abbreviation(code).value_or(QString());
+    return kBlank + bandKeyOf(b) + b.sex + kBlank + b.elecnumber + kBlank + colour;
+}
+
+QString bandKeyOfLine(const QString& line) { return line.mid(1, 14); }
+
+void sortForBirdList(std::vector<BirdRow>& birds) {
+    std::stable_sort(birds.begin(), birds.end(), [](const BirdRow& a, const BirdRow& b) {
+        return a.bnumber.mid(2, 4) < b.bnumber.mid(2, 4);
+    });
+}
+
+QString pigeonCountText(int listed) {
+    return kBlank + QString::number(listed) + QStringLiteral(" Pigeon(s) listed");
+}
+
+QString pigeonCountText(int listed, int selected) {
+    return pigeonCountText(listed) + QStringLiteral(", ") + QString::number(selected) +
+           QStringLiteral(" Pigeon(s) Selected");
+}
+
+const QStringList& natOrgCodes() {
+    static const QStringList codes = [] {
+        const QString all = QStringLiteral("AUCACUIFMXNPUS");
+        QStringList out;
+        for (int i = 0; i < all.size(); i += 2) out << all.mid(i, 2);
+        return out;
+    }();
+    return codes;
+}
+
+bool natOrgAllowed(const QString& text) {
+    return text.isEmpty() || natOrgCodes().contains(text.toUpper());
+}
+
+QString natOrgMessage() {
+    const QStringList& codes = natOrgCodes();
+    return QStringLiteral("Only ") + codes.mid(0, codes.size() - 1).join(QStringLiteral(", ")) +
+           QStringLiteral(" or ") + codes.last() + QStringLiteral(" are allowed for Nat Org.");
+}
+
+QString hatchYearMessage() {
+    return QStringLiteral("Valid years are ") + QString::number(0) + QStringLiteral("--> <--") +
+           QString::number(kLastHatchYear);
+}
+
+QString hatchYearStored(const QString& typed) { return PadText(typed, 2, kZero, kRight); }
+
+QString clubLettersShown(const QString& typed) { return PadText(typed, 4, kBlank, kRight); }
+
+QString bandNumberStored(const QString& typed) { return PadText(typed, 6, kZero, kRight); }
+
+QString nextBandNumber(const QString& typed) {
+    // Only the digits count; a field that holds none proposes the first band.
+    bool ok = false;
+    const qint64 n = typed.trimmed().toLongLong(&ok);
+    return bandNumberStored(QString::number(ok && n >= 0 ? n + 1 : 1));
+}
+
+// ---- liberation points ----
+
+QString raceNumberStored(const QString& typed) { return PadText(typed, 2, kZero, kRight); }
+
+bool raceNumberCompatible(const QString& racenum) {
+    bool ok = false;
+    const int n = racenum.trimmed().toInt(&ok);
+    return ok && n > 0 && n <= 99;
+}
+
+QString orteListLine(const QString& racenum, const QString& racedate, const QString& racename) {
+    const QString mark = raceNumberCompatible(racenum) ? QStringLiteral(" ") : QStringLiteral("*");
+    return PadText(racenum, 4, mark, kLeft) + racedate.mid(0, 2) + QStringLiteral("/") +
+           racedate.mid(2, 2) + QStringLiteral("  ") + racename;
+}
+
+QString raceNumberOfLine(const QString& line) { return line.left(2); }
+QString raceNameOfLine(const QString& line) { return line.mid(11); }
+
+QString countText(int n, const QString& what) { return QString::number(n) + kBlank + what; }
+
+// ---- the lists ----
+
+namespace {
+Condition nameFilter(const QString& search) {
+    return search.isEmpty() ? Condition::all() : Condition::startsWith(QStringLiteral("Name"), search);
+}
+}  // namespace
+
+DbError selectClubs(AdminDatabase& db, const QString& search) {
+    return db.recordSet(ClubsSlot).open(
+        QStringLiteral("clubs"),
+        search.isEmpty() ? Condition::all() : Condition::startsWith(QStringLiteral("ClubName"), search));
+}
+
+QStringList clubLines(RecordSet& clubs) {
+    QStringList lines;
+    for (clubs.moveFirst(); !clubs.eof(); clubs.moveNext())
+        lines << clubListLine(clubs.value("ClubID").toLongLong(), clubs.text("ClubName"));
+    clubs.moveFirst();
+    return lines;
+}
+
+DbError selectFlyers(AdminDatabase& db, const QString& search) {
+    return db.recordSet(FlyersSlot).open(QStringLiteral("flyerlist"), nameFilter(search));
+}
+
+QStringList flyerLines(RecordSet& flyers) {
+    QStringList lines;
+    for (flyers.moveFirst(); !flyers.eof(); flyers.moveNext()) lines << flyers.text("Name");
+    flyers.moveFirst();
+    return lines;
+}
+
+DbError selectBirdsOf(AdminDatabase& db, qint64 flyerId) {
+    return db.recordSet(BirdsSlot).open(QStringLiteral("birds"),
+                                        Condition::equals(QStringLiteral("BirdFlyerID"), flyerId));
+}
+
+QStringList birdLines(RecordSet& birds, const PigeonColourTable& colours) {
+    std::vector<BirdRow> rows;
+    rows.reserve(birds.count());
+    for (birds.moveFirst(); !birds.eof(); birds.moveNext()) rows.push_back(birdRowOf(birds));
+    birds.moveFirst();
+    sortForBirdList(rows);
+    QStringList lines;
+    lines.reserve(int(rows.size()));
+    for (const BirdRow& b : rows) lines << birdListLine(b, colours);
+    return lines;
+}
+
+DbError selectLiberations(AdminDatabase& db) {
+    return db.recordSet(OrteSlot).openTable(QStringLiteral("orte"));
+}
+
+QStringList orteLines(RecordSet& orte, bool* anyIncompatible) {
+    QStringList lines;
+    bool warn = false;
+    for (orte.moveFirst(); !orte.eof(); orte.moveNext()) {
+        const QString num = orte.text("racenum");
+        warn = warn || !raceNumberCompatible(num);
+        lines << orteListLine(num, orte.text("racedate"), orte.text("racename"));
+    }
+    orte.moveFirst();
+    if (anyIncompatible) *anyIncompatible = warn;
+    return lines;
+}
+
+}  // namespace tarvel

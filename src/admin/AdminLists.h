@@ -1,0 +1,95 @@
+#pragma once
+// What the administration windows show and store, as pure functions of the row or the
+// typed text: list lines, count labels, stored forms and field rules. The windows and
+// tarvel-cli both list through these, so a listing reads the same in either.
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace tarvel {
+
+class AdminDatabase;
+class PigeonColourTable;
+class RecordSet;
+struct DbError;
+
+// ---- clubs ----
+// Club number right-justified in 3 (its last 3 digits when longer), " - ", the name.
+QString clubListLine(qint64 clubId, const QString& clubName);
+// Everything after the first " - ".
+QString clubNameOfLine(const QString& line);
+// At least two digits: 7 is "07".
+QString clubNumberText(qint64 clubId);
+// The club box item: number, one blank, name.
+QString clubComboItem(qint64 clubId, const QString& clubName);
+// The numeric value of the text up to its first blank; 0 when that holds no number.
+qint64 clubIdOfComboText(const QString& text);
+
+// ---- birds ----
+struct BirdRow {
+    QString NatOrg, HatchYr, clubletters, bnumber, sex, elecnumber, color;
+};
+BirdRow birdRowOf(const RecordSet& birds);
+QString bandKeyOf(const BirdRow& bird);
+// Blank, band key, sex, blank, electronic ring, blank, colour abbreviation. A colour
+// outside the table lists no abbreviation rather than hiding the bird.
+QString birdListLine(const BirdRow& bird, const PigeonColourTable& colours);
+// The 14 characters from position 2 of a list line.
+QString bandKeyOfLine(const QString& line);
+// The birds' list order: digits 3 to 6 of the band number, ties in stored order.
+void sortForBirdList(std::vector<BirdRow>& birds);
+// " 12 Pigeon(s) listed"; with a selection " 12 Pigeon(s) listed, 3 Pigeon(s) Selected".
+QString pigeonCountText(int listed);
+QString pigeonCountText(int listed, int selected);
+
+// The seven national organisation codes, in the order of "AUCACUIFMXNPUS".
+const QStringList& natOrgCodes();
+// Empty or one of the codes, in any letter case.
+bool natOrgAllowed(const QString& text);
+// "Only AU, CA, CU, IF, MX, NP or US are allowed for Nat Org."
+QString natOrgMessage();
+constexpr int kLastHatchYear = 31;
+// "Valid years are 0--> <--31"
+QString hatchYearMessage();
+// Zero-filled on the left to 2.
+QString hatchYearStored(const QString& typed);
+// Right-aligned in 4 with blanks; a longer text keeps its last 4 characters.
+QString clubLettersShown(const QString& typed);
+// Zero-filled on the left to 6; a longer text keeps its last 6 characters.
+QString bandNumberStored(const QString& typed);
+// The band number after typed, in six digits: "000123" gives "000124", "999999" "000000".
+QString nextBandNumber(const QString& typed);
+
+// ---- liberation points ----
+// racenum zero-padded to 2 (a longer text keeps its last 2 characters).
+QString raceNumberStored(const QString& typed);
+// Above 0 and at most 99.
+bool raceNumberCompatible(const QString& racenum);
+// racenum in 4 filled with the mark ("  " or "**"), month, "/", day, two blanks, name.
+QString orteListLine(const QString& racenum, const QString& racedate, const QString& racename);
+// The race number (characters 1-2) and place name (from character 12) of a list line.
+QString raceNumberOfLine(const QString& line);
+QString raceNameOfLine(const QString& line);
+inline const QString kNotWinSpeedWarning = QStringLiteral("** - NOT WinSpeed\nCompatible");
+constexpr int kMostLiberationsBeforeAdd = 50;  // a row is added while at most 50 exist
+
+// "<n> <what>", the count labels' common form.
+QString countText(int n, const QString& what);
+
+// ---- the lists, as result set of the table's slot and its lines ----
+// Each select replaces the slot's result set, whose rows the window then edits; the
+// lines functions walk the set and leave it on its first row.
+// Clubs whose name begins with search (all when empty), in stored order.
+DbError selectClubs(AdminDatabase& db, const QString& search);
+QStringList clubLines(RecordSet& clubs);
+// Flyers whose name begins with search (all when empty), in stored order.
+DbError selectFlyers(AdminDatabase& db, const QString& search);
+QStringList flyerLines(RecordSet& flyers);
+// The flyer's birds, in list order.
+DbError selectBirdsOf(AdminDatabase& db, qint64 flyerId);
+QStringList birdLines(RecordSet& birds, const PigeonColourTable& colours);
+DbError selectLiberations(AdminDatabase& db);
+// anyIncompatible, when given, tells whether a race number needs the warning.
+QStringList orteLines(RecordSet& orte, bool* anyIncompatible = nullptr);
+
+}  // namespace tarvel

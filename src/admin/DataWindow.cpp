@@ -1,0 +1,144 @@
+#include "DataWindow.h"
+
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+#include <QFileInfo>
+
+#include "Prompts.h"
+
+namespace tarvel {
+
+DataWindow::DataWindow(AdminContext& context, const char* objectName, const QString& caption,
+                       QWidget* parent)
+    : QWidget(parent, Qt::Window),
+      ctx_(context),
+      db_(context.database),
+      prompts_(context.prompts) {
+    setObjectName(QString::fromLatin1(objectName));
+    setWindowTitle(caption);
+    setAttribute(Qt::WA_DeleteOnClose);
+}
+
+void DataWindow::fillList(QListWidget* list, const QStringList& lines, const QString& placeholder) {
+    list->clear();
+    if (lines.isEmpty()) {
+        list->addItem(placeholder);
+        list->setEnabled(false);
+        return;
+    }
+    list->addItems(lines);
+    list->setEnabled(true);
+}
+
+void DataWindow::setPatternControls(QList<QWidget*> fields, QPushButton* save, QPushButton* cancel,
+                                    QList<QWidget*> browseButtons) {
+    fields_ = std::move(fields);
+    save_ = save;
+    cancel_ = cancel;
+    browseButtons_ = std::move(browseButtons);
+}
+
+void DataWindow::beginEntry(Mode mode) {
+    mode_ = mode;
+    for (QWidget* w : fields_) w->setEnabled(true);
+    for (QWidget* w : browseButtons_) w->setEnabled(false);
+    save_->setEnabled(true);
+    cancel_->setEnabled(true);
+}
+
+void DataWindow::endEntry() {
+    mode_ = Mode::Idle;
+    for (QWidget* w : fields_) w->setEnabled(false);
+    save_->setEnabled(false);
+    cancel_->setEnabled(false);
+}
+
+void DataWindow::setEnabled(std::initializer_list<QWidget*> widgets, bool enabled) {
+    for (QWidget* w : widgets) w->setEnabled(enabled);
+}
+
+QLabel* DataWindow::makeLabel(const char* name, const QString& caption, QWidget* buddy) {
+    auto* l = new QLabel(caption, this);
+    l->setObjectName(QString::fromLatin1(name));
+    if (buddy) l->setBuddy(buddy);
+    return l;
+}
+
+QLineEdit* DataWindow::makeEdit(const char* name, int maxLength) {
+    auto* e = new QLineEdit(this);
+    e->setObjectName(QString::fromLatin1(name));
+    if (maxLength > 0) e->setMaxLength(maxLength);
+    return e;
+}
+
+QPushButton* DataWindow::makeButton(const char* name, const QString& caption) {
+    auto* b = new QPushButton(caption, this);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAutoDefault(false);
+    return b;
+}
+
+QListWidget* DataWindow::makeList(const char* name) {
+    auto* l = new QListWidget(this);
+    l->setObjectName(QString::fromLatin1(name));
+    l->setFont(fixedPitchFont());
+    return l;
+}
+
+QGroupBox* DataWindow::makeFrame(const char* name, const QString& caption) {
+    auto* f = new QGroupBox(caption, this);
+    f->setObjectName(QString::fromLatin1(name));
+    return f;
+}
+
+QFont DataWindow::fixedPitchFont() {
+    QFont font(QStringLiteral("Courier New"));
+    font.setStyleHint(QFont::TypeWriter);
+    font.setFixedPitch(true);
+    return font;
+}
+
+bool DataWindow::confirmDelete(const QString& question) {
+    return prompts_.ask(Prompt{question, QStringLiteral("Delete Record"), PromptIcon::Question,
+                               PromptButtons::YesNo, PromptAnswer::No, false}) ==
+           PromptAnswer::Yes;
+}
+
+void DataWindow::showInputError(const QString& text) {
+    prompts_.message(text, QStringLiteral("Error"), PromptIcon::Critical);
+}
+
+void DataWindow::showMessage(const QString& text) { prompts_.message(text); }
+
+void DataWindow::reportError(const DbError& error) {
+    ++errorCount_;
+    prompts_.message(error.description + QStringLiteral(" #:") + QString::number(error.number) +
+                     QStringLiteral(".") + QString::number(errorCount_) + QStringLiteral("\n") +
+                     kErrorNotice);
+}
+
+bool DataWindow::openSlots(QList<Slot> slotsToOpen, const QString& workspace) {
+    for (Slot slot : slotsToOpen) {
+        const DbError e = db_.OpenAdminDatabase(slot, workspace);
+        if (!e) continue;
+        if (e.number == kFileNotFound || e.number == kWrongPassword || e.number == kCannotWrite)
+            ReportDatabaseUnavailable(prompts_, e.number,
+                                      QFileInfo(db_.DatabasePath).absolutePath());
+        else
+            reportError(e);
+        return false;
+    }
+    return true;
+}
+
+void DataWindow::closeEvent(QCloseEvent* event) {
+    for (Slot slot : ownSlots_) db_.closeSlot(slot);
+    QWidget::closeEvent(event);
+}
+
+}  // namespace tarvel

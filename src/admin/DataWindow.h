@@ -1,0 +1,102 @@
+#pragma once
+// The data windows' shared pattern. Fields are disabled while idle; Add and Edit
+// enable the fields and Save/Cancel and disable the browsing buttons; Save runs add
+// or edit by the mode; an empty list shows one disabled placeholder entry; a deletion
+// asks Yes/No with No as the default. Each window keeps only what is its own: which
+// extra controls change with the mode, its list lines and its stores.
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QFont>
+#include <QWidget>
+#include <initializer_list>
+
+#include "AdminContext.h"
+#include "AdminDatabase.h"
+
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+
+namespace tarvel {
+
+class DataWindow : public QWidget {
+    Q_OBJECT
+public:
+    enum class Mode { Idle, Adding, Editing };
+    Mode mode() const { return mode_; }
+    bool adding() const { return mode_ == Mode::Adding; }
+    bool editing() const { return mode_ == Mode::Editing; }
+    // Reported unexpected failures since the count was last reset.
+    int reportedErrors() const { return errorCount_; }
+
+    // Fills list with lines, or with the single disabled placeholder when there are none.
+    static void fillList(QListWidget* list, const QStringList& lines, const QString& placeholder);
+
+protected:
+    DataWindow(AdminContext& context, const char* objectName, const QString& caption,
+               QWidget* parent);
+
+    // The controls the pattern moves: the entry fields, Save and Cancel, and the
+    // buttons that are disabled while a record is entered (Add, Edit, Delete, End...).
+    void setPatternControls(QList<QWidget*> fields, QPushButton* save, QPushButton* cancel,
+                            QList<QWidget*> browseButtons);
+    // Fields and Save/Cancel enabled, browsing buttons disabled.
+    void beginEntry(Mode mode);
+    // Back to idle: fields and Save/Cancel disabled; the window enables what browsing offers.
+    void endEntry();
+    static void setEnabled(std::initializer_list<QWidget*> widgets, bool enabled);
+
+    // Controls named as the window's specification names them.
+    QLabel* makeLabel(const char* name, const QString& caption, QWidget* buddy = nullptr);
+    QLineEdit* makeEdit(const char* name, int maxLength);
+    QPushButton* makeButton(const char* name, const QString& caption);
+    QListWidget* makeList(const char* name);
+    QGroupBox* makeFrame(const char* name, const QString& caption);
+    // The list font: fixed pitch, so that columns line up under their headings.
+    static QFont fixedPitchFont();
+
+    // "Delete Record", Yes/No with No the default: true only for Yes.
+    bool confirmDelete(const QString& question);
+    // Missing input: the text with title "Error" and the critical-stop icon.
+    void showInputError(const QString& text);
+    // A message with the OK button and no title of its own.
+    void showMessage(const QString& text);
+    // The unexpected-failure report: description, " #:", number, ".", running count,
+    // a line break and the notice.
+    void reportError(const DbError& error);
+    void resetErrorCount() { errorCount_ = 0; }
+    // Opens the window's slots in order with the workspace name. A file that cannot be
+    // used at all gets the database diagnosis, anything else the failure report.
+    bool openSlots(QList<Slot> slotsToOpen, const QString& workspace);
+    // Runs a database step; a failure is reported and false returned.
+    bool succeeded(const DbError& error) {
+        if (!error) return true;
+        reportError(error);
+        return false;
+    }
+
+    // Slots the window opened; closing the window closes them, ignoring failures.
+    void closeSlotsOnEnd(QList<Slot> owned) { ownSlots_ = std::move(owned); }
+    void closeEvent(QCloseEvent* event) override;
+
+    AdminContext& ctx_;
+    AdminDatabase& db_;
+    Prompts& prompts_;
+
+private:
+    QList<QWidget*> fields_;
+    QPushButton* save_ = nullptr;
+    QPushButton* cancel_ = nullptr;
+    QList<QWidget*> browseButtons_;
+    QList<Slot> ownSlots_;
+    Mode mode_ = Mode::Idle;
+    int errorCount_ = 0;
+};
+
+// The notice that ends every unexpected-failure report.
+inline const QString kErrorNotice = QStringLiteral("Please notify Kestrin Electronics USA of this ERROR");
+
+}  // namespace tarvel

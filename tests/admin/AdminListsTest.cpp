@@ -1,0 +1,95 @@
+// List lines, stored forms and field rules of the administration windows.
+#include <gtest/gtest.h>
+
+#include "AdminLists.h"
+#include "ColourTable.h"
+
+namespace tarvel {
+namespace {
+
+struct Case {
+    QString have, want;
+};
+
+void expectAll(QString (*f)(const QString&), const std::vector<Case>& cases) {
+    for (const Case& c : cases)
+        EXPECT_EQ(f(c.have).toStdString(), c.want.toStdString()) << "for \"" << c.have.toStdString() << '"';
+}
+
+TEST(ClubLines, NumberRightJustifiedInThreeThenName) {
+    EXPECT_EQ(clubListLine(7, "Hawks"), "  7 - Hawks");
+    EXPECT_EQ(clubListLine(42, "O Neil Loft"), " 42 - O Neil Loft");
+    EXPECT_EQ(clubListLine(1234, "Big"), "234 - Big");
+    EXPECT_EQ(clubNameOfLine("  7 - Hawks - East"), "Hawks - East");
+    EXPECT_EQ(clubNumberText(7), "07");
+    EXPECT_EQ(clubNumberText(123), "123");
+}
+
+TEST(ClubCombo, ClubNumberIsTheTextUpToTheFirstBlank) {
+    EXPECT_EQ(clubComboItem(3, "Hawks"), "3 Hawks");
+    EXPECT_EQ(clubIdOfComboText("3 Hawks"), 3);
+    EXPECT_EQ(clubIdOfComboText("12"), 12);
+    EXPECT_EQ(clubIdOfComboText("No Clubs Listed"), 0);
+    EXPECT_EQ(clubIdOfComboText(""), 0);
+}
+
+TEST(BirdLines, FixedColumnsUnderTheirHeadings) {
+    const PigeonColourTable colours;
+    BirdRow b{"AU", "07", "  AB", "000123", "C", "0012345678", QString(QChar(91))};
+    //                 1 2-15            16 17 18-27      28 29-
+    EXPECT_EQ(birdListLine(b, colours), " AU07  AB000123C 0012345678 BLS");
+    EXPECT_EQ(bandKeyOfLine(birdListLine(b, colours)), "AU07  AB000123");
+    b.color = "NONE";  // older modules: the colour of the first character, 'N' (78)
+    EXPECT_EQ(birdListLine(b, colours).mid(28), "CHP");
+    b.color = QString(QChar(20));  // not in the table, below 64
+    EXPECT_EQ(birdListLine(b, colours).mid(28), "1");
+    b.color = QString(QChar(95));  // not in the table, 64 to 96
+    EXPECT_EQ(birdListLine(b, colours).mid(27), " ");
+    b.color = QString(QChar(200));  // beyond the table: the bird is still listed
+    EXPECT_EQ(birdListLine(b, colours), " AU07  AB000123C 0012345678 ");
+}
+
+TEST(BirdLines, OrderedByDigitsThreeToSixOfTheBandNumberTiesInStoredOrder) {
+    std::vector<BirdRow> rows{{"AU", "01", "AAAA", "990500", "C", "1", "["},
+                              {"AU", "01", "AAAA", "000100", "C", "2", "["},
+                              {"AU", "01", "AAAA", "110500", "C", "3", "["},
+                              {"AU", "01", "AAAA", "220001", "C", "4", "["}};
+    sortForBirdList(rows);
+    QStringList order;
+    for (const BirdRow& b : rows) order << b.elecnumber;
+    EXPECT_EQ(order, (QStringList{"4", "2", "1", "3"}));
+}
+
+TEST(BirdCounts, LeadingBlankBeforeTheCount) {
+    EXPECT_EQ(pigeonCountText(12), " 12 Pigeon(s) listed");
+    EXPECT_EQ(pigeonCountText(0), " 0 Pigeon(s) listed");
+    EXPECT_EQ(pigeonCountText(12, 3), " 12 Pigeon(s) listed, 3 Pigeon(s) Selected");
+}
+
+TEST(BandFields, StoredForms) {
+    expectAll(hatchYearStored, {{"7", "07"}, {"31", "31"}, {"", "00"}});
+    expectAll(clubLettersShown, {{"ab", "  ab"}, {"ABCD", "ABCD"}, {"ABCDE", "BCDE"}, {"", "    "}});
+    expectAll(bandNumberStored, {{"123", "000123"}, {"1234567", "234567"}, {"", "000000"}});
+    expectAll(nextBandNumber, {{"000123", "000124"}, {"999999", "000000"}, {"", "000001"}});
+}
+
+TEST(BandFields, NationalOrganisationRule) {
+    EXPECT_EQ(natOrgMessage(), "Only AU, CA, CU, IF, MX, NP or US are allowed for Nat Org.");
+    for (const char* ok : {"", "AU", "us", "Mx", "NP"}) EXPECT_TRUE(natOrgAllowed(ok)) << ok;
+    for (const char* bad : {"UC", "A", "AUS", " AU"}) EXPECT_FALSE(natOrgAllowed(bad)) << bad;
+    EXPECT_EQ(hatchYearMessage(), "Valid years are 0--> <--31");
+}
+
+TEST(LiberationLines, NumberMarkDateAndPlaceInFixedColumns) {
+    EXPECT_EQ(orteListLine("07", "0214", "ORLEANS"), "07  02/14  ORLEANS");
+    EXPECT_EQ(orteListLine("00", "1231", "X"), "00**12/31  X");
+    EXPECT_EQ(raceNumberOfLine("07  02/14  ORLEANS"), "07");
+    EXPECT_EQ(raceNameOfLine("07  02/14  ORLEANS"), "ORLEANS");
+    EXPECT_EQ(raceNameOfLine("07  02/14  A B "), "A B ");
+    expectAll(raceNumberStored, {{"7", "07"}, {"00", "00"}, {"123", "23"}, {"", "00"}});
+    for (const char* ok : {"01", "99", "7"}) EXPECT_TRUE(raceNumberCompatible(ok)) << ok;
+    for (const char* bad : {"00", "", "0"}) EXPECT_FALSE(raceNumberCompatible(bad)) << bad;
+}
+
+}  // namespace
+}  // namespace tarvel
