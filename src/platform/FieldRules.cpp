@@ -19,7 +19,18 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
         const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Backspace || key->text().isEmpty()) return false;
+        // Moving between fields and access keys are not typing.
+        switch (key->key()) {
+            case Qt::Key_Backspace:
+            case Qt::Key_Tab:
+            case Qt::Key_Backtab:
+            case Qt::Key_Escape:
+                return false;
+            default:
+                break;
+        }
+        if (key->modifiers() & (Qt::AltModifier | Qt::MetaModifier)) return false;
+        if (key->text().isEmpty()) return false;
         for (QChar c : key->text())
             if (!accepts_(c)) return true;  // discarded
         return false;

@@ -8,8 +8,8 @@ class QWidget;
 
 namespace tarvel {
 
-// accepts decides for every character a key would type; Backspace and keys that
-// type nothing (arrows, Tab, function keys) always pass.
+// accepts decides for every character a key would type; Backspace, Tab, Escape,
+// access keys (Alt) and keys that type nothing (arrows, function keys) always pass.
 void acceptKeys(QWidget* field, std::function<bool(QChar)> accepts);
 bool isDigitKey(QChar c);
 // The whole text is selected when the field gains the focus, by key or by mouse.

@@ -41,9 +41,11 @@ class WindowTest : public FreshDatabase {
         ASSERT_TRUE(b->isEnabled()) << b->objectName().toStdString() << " is disabled";
         QTest::mouseClick(b, Qt::LeftButton);
     }
+    // The field's text replaced by keys, typed one by one as a user would.
     static void type(QLineEdit* e, const QString& keys) {
         e->setFocus();
         e->selectAll();
+        if (e->hasSelectedText()) QTest::keyClick(e, Qt::Key_Backspace);
         QTest::keyClicks(e, keys);
     }
     static void clickRow(QListWidget* list, int row) {

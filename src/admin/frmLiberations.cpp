@@ -1,0 +1,359 @@
+#include "frmLiberations.h"
+
+#include <QEvent>
+#include <QFocusEvent>
+#include <QFontMetricsF>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "AdminLists.h"
+#include "FieldRules.h"
+#include "TextConversions.h"
+
+namespace tarvel {
+
+namespace {
+const QString kListHeading = QStringLiteral("#         Date         Location");
+constexpr int kPlaceWidth = 8;
+}  // namespace
+
+frmLiberations::frmLiberations(AdminContext& context, QWidget* parent)
+    : DataWindow(context, "frmLiberations", QStringLiteral("Tarvel - Liberation Points"), parent) {
+    txtRaceNumber = makeEdit("txtRaceNumber", 2);
+    Label2 = makeLabel("Label2", QStringLiteral("Race Number"), txtRaceNumber);
+    Label4 = makeLabel("Label4", QStringLiteral("Date"));
+    txtRaceDateMonth = makeEdit("txtRaceDateMonth", 2);
+    Label3 = makeLabel("Label3", QStringLiteral("mm"), txtRaceDateMonth);
+    Label7 = makeLabel("Label7", QStringLiteral("/"));
+    txtRaceDateDay = makeEdit("txtRaceDateDay", 2);
+    Label6 = makeLabel("Label6", QStringLiteral("dd"), txtRaceDateDay);
+    txtRaceName = makeEdit("txtRaceName", kPlaceWidth);
+    Label5 = makeLabel("Label5", QStringLiteral("Liberation"), txtRaceName);
+    txtRaceType = makeEdit("txtRaceType", 1);
+    cmdOrteAddNew = makeButton("cmdOrteAddNew", QStringLiteral("&Add New"));
+    cmdOrteEdit = makeButton("cmdOrteEdit", QStringLiteral("E&dit"));
+    cmdOrteDelete = makeButton("cmdOrteDelete", QStringLiteral("De&lete"));
+    cmdOrteSave = makeButton("cmdOrteSave", QStringLiteral("&Save"));
+    cmdOrteCancel = makeButton("cmdOrteCancel", QStringLiteral("&Cancel"));
+    cmdOrteEnd = makeButton("cmdOrteEnd", QStringLiteral("&End"));
+    cmdSendOrte = makeButton("cmdSendOrte", QStringLiteral("Send to &Tarvel"));
+    Label1 = makeLabel("Label1", kListHeading);
+    lstOrteList = makeList("lstOrteList");
+    lblOrteList = makeLabel("lblOrteList", QString());
+    lblWinSpeed = makeLabel("lblWinSpeed", QString());
+
+    // The heading in the list's font, each run of blanks narrowed so that "Date" sits
+    // over column 5 and "Location" over column 12 of the list lines.
+    QFont heading = fixedPitchFont();
+    const qreal column = QFontMetricsF(heading).horizontalAdvance(u'M');
+    heading.setWordSpacing(-column * 2 / 3);
+    Label1->setFont(heading);
+    Label1->setContentsMargins(lstOrteList->frameWidth() + 2, 0, 0, 0);
+
+    for (QLineEdit* digits : {txtRaceNumber, txtRaceDateMonth, txtRaceDateDay, txtRaceType})
+        acceptKeys(digits, isDigitKey);
+    for (QLineEdit* f : {txtRaceDateMonth, txtRaceDateDay, txtRaceName}) selectAllOnFocus(f);
+    for (QLineEdit* f : {txtRaceNumber, txtRaceDateMonth, txtRaceDateDay, txtRaceName}) {
+        f->installEventFilter(this);
+        connect(f, &QLineEdit::textChanged, this, &frmLiberations::UpdateOrteSaveButton);
+    }
+    const int charWidth = QFontMetrics(font()).horizontalAdvance(u'M');
+    for (QLineEdit* f : {txtRaceNumber, txtRaceDateMonth, txtRaceDateDay, txtRaceType})
+        f->setFixedWidth(charWidth * 3);
+    txtRaceName->setMinimumWidth(charWidth * (kPlaceWidth + 2));
+
+    auto* fields = new QGridLayout;
+    fields->addWidget(Label2, 0, 0);
+    fields->addWidget(Label4, 0, 1, 1, 3, Qt::AlignHCenter);
+    fields->addWidget(Label5, 0, 4);
+    fields->addWidget(txtRaceNumber, 2, 0);
+    fields->addWidget(Label3, 1, 1, Qt::AlignHCenter);
+    fields->addWidget(Label6, 1, 3, Qt::AlignHCenter);
+    fields->addWidget(txtRaceDateMonth, 2, 1);
+    fields->addWidget(Label7, 2, 2);
+    fields->addWidget(txtRaceDateDay, 2, 3);
+    fields->addWidget(txtRaceName, 2, 4);
+    fields->addWidget(txtRaceType, 2, 5);
+    fields->setColumnStretch(6, 1);
+
+    auto* buttons = new QVBoxLayout;
+    for (QPushButton* b : {cmdOrteAddNew, cmdOrteEdit, cmdOrteDelete, cmdOrteSave, cmdOrteCancel,
+                           cmdOrteEnd, cmdSendOrte})
+        buttons->addWidget(b);
+    buttons->addStretch();
+    buttons->addWidget(lblWinSpeed);
+
+    auto* list = new QVBoxLayout;
+    list->addWidget(Label1);
+    list->addWidget(lstOrteList);
+    list->addWidget(lblOrteList);
+    lstOrteList->setMinimumSize(QFontMetrics(fixedPitchFont()).horizontalAdvance(QString(24, u'M')),
+                                260);
+
+    auto* body = new QHBoxLayout;
+    body->addLayout(list, 1);
+    body->addLayout(buttons);
+    auto* all = new QVBoxLayout(this);
+    all->addLayout(fields);
+    all->addLayout(body);
+
+    setPatternControls({txtRaceNumber, txtRaceDateMonth, txtRaceDateDay, txtRaceName, txtRaceType},
+                       cmdOrteSave, cmdOrteCancel,
+                       {cmdOrteAddNew, cmdOrteDelete, cmdOrteEdit, cmdOrteEnd, cmdSendOrte});
+    closeSlotsOnEnd({OrteSlot});
+
+    connect(cmdOrteAddNew, &QPushButton::clicked, this, &frmLiberations::cmdOrteAddNew_Click);
+    connect(cmdOrteEdit, &QPushButton::clicked, this, &frmLiberations::cmdOrteEdit_Click);
+    connect(cmdOrteSave, &QPushButton::clicked, this, &frmLiberations::cmdOrteSave_Click);
+    connect(cmdOrteCancel, &QPushButton::clicked, this, &frmLiberations::cmdOrteCancel_Click);
+    connect(cmdOrteDelete, &QPushButton::clicked, this, &frmLiberations::cmdOrteDelete_Click);
+    connect(cmdOrteEnd, &QPushButton::clicked, this, &QWidget::close);
+    connect(cmdSendOrte, &QPushButton::clicked, this, [this] {
+        if (send_) send_();
+    });
+    connect(lstOrteList, &QListWidget::itemSelectionChanged, this, [this] {
+        if (!filling_) lstOrteList_Click();
+    });
+}
+
+void frmLiberations::attachSend(std::function<void()> send) {
+    send_ = std::move(send);
+    setSendEnabled(lstOrteList->isEnabled() && mode() == Mode::Idle);
+}
+
+void frmLiberations::setSendEnabled(bool enabled) { cmdSendOrte->setEnabled(enabled && send_); }
+
+bool frmLiberations::Form_Load() {
+    backToIdle();
+    setEnabled({cmdOrteEdit, cmdOrteDelete}, false);
+    if (!openSlots({OrteSlot}, QStringLiteral("vbdemoworkspace"))) {
+        setEnabled({cmdOrteAddNew, lstOrteList}, false);
+        setSendEnabled(false);
+        return false;
+    }
+    FillOrteList();
+    return true;
+}
+
+void frmLiberations::backToIdle() {
+    endEntry();
+    setEnabled({cmdOrteAddNew, cmdOrteEnd}, true);
+}
+
+void frmLiberations::FillOrteList() {
+    filling_ = true;
+    const DbError e = selectLiberations(db_);
+    RecordSet& orte = db_.recordSet(OrteSlot);
+    if (e) {
+        filling_ = false;
+        showMessage(e.description);
+        return;
+    }
+    if (orte.count() > 0) {
+        bool warn = false;
+        fillList(lstOrteList, orteLines(orte, &warn), QString());
+        setSendEnabled(true);
+        lblWinSpeed->setText(warn ? kNotWinSpeedWarning : QString());
+        lblOrteList->setText(countText(lstOrteList->count(), QStringLiteral("Race(s) Listed")));
+    } else {
+        fillList(lstOrteList, {}, QStringLiteral("No Races"));
+        lblWinSpeed->clear();
+        lblOrteList->setText(countText(0, QStringLiteral("Races Listed")));
+        setEnabled({cmdOrteAddNew, cmdOrteEnd}, true);
+        setEnabled({cmdOrteEdit, cmdOrteDelete, cmdOrteSave, cmdOrteCancel}, false);
+        setSendEnabled(false);
+    }
+    filling_ = false;
+}
+
+void frmLiberations::selectRow(int row) {
+    if (row < 0 || row >= lstOrteList->count() || !lstOrteList->isEnabled()) return;
+    lstOrteList->setCurrentRow(row);
+    lstOrteList->item(row)->setSelected(true);
+}
+
+void frmLiberations::lstOrteList_Click() {
+    const QList<QListWidgetItem*> chosen = lstOrteList->selectedItems();
+    if (chosen.isEmpty() || !lstOrteList->isEnabled()) return;
+    const QString line = chosen.first()->text();
+    RecordSet& orte = db_.recordSet(OrteSlot);
+    const DbError e = orte.open(
+        QStringLiteral("orte"),
+        Condition::equals(QStringLiteral("racename"), raceNameOfLine(line)) &&
+            Condition::equals(QStringLiteral("racenum"), raceNumberOfLine(line)));
+    if (e) {
+        showMessage(e.description);
+        return;
+    }
+    if (orte.count() == 0) return;
+    orte.moveFirst();
+    const QString date = orte.text("racedate");
+    {
+        const QSignalBlocker a(txtRaceNumber), b(txtRaceDateMonth), c(txtRaceDateDay),
+            d(txtRaceName);
+        txtRaceNumber->setText(orte.text("racenum"));
+        txtRaceDateMonth->setText(date.mid(0, 2));
+        txtRaceDateDay->setText(date.mid(2, 2));
+        txtRaceName->setText(orte.text("racename"));
+        txtRaceType->setText(orte.text("racetype"));
+    }
+    setEnabled({txtRaceNumber, txtRaceDateMonth, txtRaceDateDay, txtRaceName, txtRaceType}, false);
+    setEnabled({cmdOrteEdit, cmdOrteDelete, cmdOrteAddNew}, true);
+}
+
+void frmLiberations::cmdOrteAddNew_Click() {
+    FillOrteList();
+    for (QLineEdit* f : {txtRaceNumber, txtRaceDateMonth, txtRaceDateDay, txtRaceName}) f->clear();
+    txtRaceType->setText(QStringLiteral("1"));
+    beginEntry(Mode::Adding);
+    txtRaceNumber->setFocus();
+    UpdateOrteSaveButton();  // available once the fields are filled
+}
+
+void frmLiberations::cmdOrteEdit_Click() {
+    if (!db_.recordSet(OrteSlot).hasCurrent()) return;
+    beginEntry(Mode::Editing);
+}
+
+void frmLiberations::UpdateOrteSaveButton() {
+    const bool entering = !cmdOrteAddNew->isEnabled() && !cmdOrteEdit->isEnabled();
+    cmdOrteSave->setEnabled(entering && !txtRaceNumber->text().isEmpty() &&
+                            !txtRaceDateMonth->text().isEmpty() &&
+                            !txtRaceDateDay->text().isEmpty() && !txtRaceName->text().isEmpty());
+}
+
+bool frmLiberations::checkDatePart(QLineEdit* field) {
+    const bool month = field == txtRaceDateMonth;
+    if (field->text().size() < 2) field->setText(PadText(field->text(), 2, QStringLiteral("0"), false));
+    const int value = field->text().toInt();
+    if (value >= 1 && value <= (month ? 12 : 31)) {
+        UpdateOrteSaveButton();
+        return true;
+    }
+    field->setText(QStringLiteral("01"));
+    checkingDate_ = true;  // the message takes the focus; that is no second leave
+    showMessage(month ? QStringLiteral("Invalid data for month ") : QStringLiteral("Invalid data for day"));
+    field->setFocus();
+    checkingDate_ = false;
+    return false;
+}
+
+bool frmLiberations::anyFieldEmpty() const {
+    for (const QLineEdit* f : {txtRaceNumber, txtRaceDateMonth, txtRaceDateDay, txtRaceName, txtRaceType})
+        if (f->text().isEmpty()) return true;
+    return false;
+}
+
+FieldValues frmLiberations::storedRow() {
+    txtRaceNumber->setText(raceNumberStored(txtRaceNumber->text()));
+    return {{QStringLiteral("racenum"), txtRaceNumber->text()},
+            {QStringLiteral("racedate"), txtRaceDateMonth->text() + txtRaceDateDay->text()},
+            {QStringLiteral("racename"), txtRaceName->text()},
+            {QStringLiteral("racetype"), txtRaceType->text()}};
+}
+
+void frmLiberations::cmdOrteSave_Click() {
+    if (adding())
+        OrteAdd();
+    else if (editing())
+        OrteEdit();
+    cmdOrteSave->setEnabled(false);
+}
+
+void frmLiberations::OrteAdd() {
+    FillOrteList();
+    if (anyFieldEmpty()) {
+        showInputError(QStringLiteral("All fields must contain data!"));
+        return;
+    }
+    // A date stored unchecked would reach the clock: Save by its access key leaves
+    // neither date field, so both are checked here too.
+    if (!checkDatePart(txtRaceDateMonth) || !checkDatePart(txtRaceDateDay)) return;
+    RecordSet& orte = db_.recordSet(OrteSlot);
+    if (orte.count() > kMostLiberationsBeforeAdd) {
+        showMessage(QStringLiteral("The clock holds at most %1 liberation points.")
+                        .arg(kMostLiberationsBeforeAdd + 1));
+        return;
+    }
+    if (!succeeded(orte.addNew(storedRow()))) return;
+    for (QLineEdit* f : {txtRaceNumber, txtRaceDateMonth, txtRaceDateDay, txtRaceName, txtRaceType})
+        f->clear();
+    backToIdle();
+    FillOrteList();
+    selectRow(lstOrteList->count() - 1);
+    lstOrteList->setFocus();
+}
+
+void frmLiberations::OrteEdit() {
+    const int remembered = lstOrteList->currentRow();
+    if (anyFieldEmpty()) {
+        showInputError(QStringLiteral("All fields must be filled in!"));
+        return;
+    }
+    if (!checkDatePart(txtRaceDateMonth) || !checkDatePart(txtRaceDateDay)) return;
+    if (!succeeded(db_.recordSet(OrteSlot).editCurrent(storedRow()))) return;
+    for (QLineEdit* f : {txtRaceNumber, txtRaceDateMonth, txtRaceDateDay, txtRaceName, txtRaceType})
+        f->clear();
+    backToIdle();
+    FillOrteList();
+    selectRow(remembered);
+    lstOrteList->setFocus();
+}
+
+void frmLiberations::cmdOrteCancel_Click() {
+    const int remembered = lstOrteList->currentRow();
+    {
+        const QSignalBlocker a(txtRaceNumber), b(txtRaceDateMonth), c(txtRaceDateDay),
+            d(txtRaceName);
+        for (QLineEdit* f :
+             {txtRaceNumber, txtRaceDateMonth, txtRaceDateDay, txtRaceName, txtRaceType})
+            f->clear();
+    }
+    backToIdle();
+    if (db_.recordSet(OrteSlot).count() > 0) {
+        FillOrteList();
+        selectRow(remembered);
+        lstOrteList->setFocus();
+    }
+    setSendEnabled(lstOrteList->isEnabled());
+}
+
+void frmLiberations::cmdOrteDelete_Click() {
+    RecordSet& orte = db_.recordSet(OrteSlot);
+    if (orte.count() == 0 || !orte.hasCurrent()) return;
+    if (!confirmDelete(QStringLiteral("Are you sure you wish to DELETE this record?"))) return;
+    if (!succeeded(orte.deleteCurrent())) return;
+    lstOrteList->clear();
+    FillOrteList();
+    for (QLineEdit* f : {txtRaceNumber, txtRaceDateMonth, txtRaceDateDay, txtRaceName, txtRaceType})
+        f->clear();
+    backToIdle();
+    if (lstOrteList->isEnabled()) {
+        selectRow(0);
+        lstOrteList->setFocus();
+    } else {
+        setEnabled({cmdOrteEdit, cmdOrteDelete}, false);
+    }
+}
+
+bool frmLiberations::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusOut && !checkingDate_) {
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        // Leaving the window (a message box, another window) is not leaving the field.
+        const bool withinWindow =
+            reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
+        auto* field = qobject_cast<QLineEdit*>(watched);
+        if (withinWindow && field && field->isEnabled() &&
+            (field == txtRaceDateMonth || field == txtRaceDateDay))
+            checkDatePart(field);
+        if (field == txtRaceNumber || field == txtRaceName) UpdateOrteSaveButton();
+    }
+    return DataWindow::eventFilter(watched, event);
+}
+
+}  // namespace tarvel

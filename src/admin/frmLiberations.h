@@ -1,0 +1,76 @@
+#pragma once
+// The liberation window: the races the clock is told about before they are flown
+// (number, month and day, place, type), kept in the orte table. The row last selected
+// is the current row of the orte slot, which Edit and Delete act on.
+#include <functional>
+
+#include "DataWindow.h"
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+
+namespace tarvel {
+
+class frmLiberations final : public DataWindow {
+    Q_OBJECT
+public:
+    explicit frmLiberations(AdminContext& context, QWidget* parent = nullptr);
+    bool Form_Load();
+    // The clock transfer behind "Send to Tarvel"; without it the button stays disabled.
+    void attachSend(std::function<void()> send);
+
+    QLabel* Label2;
+    QLineEdit* txtRaceNumber;
+    QLabel* Label4;
+    QLabel* Label3;
+    QLineEdit* txtRaceDateMonth;
+    QLabel* Label7;
+    QLabel* Label6;
+    QLineEdit* txtRaceDateDay;
+    QLabel* Label5;
+    QLineEdit* txtRaceName;
+    QLineEdit* txtRaceType;
+    QPushButton* cmdOrteAddNew;
+    QPushButton* cmdOrteEdit;
+    QPushButton* cmdOrteDelete;
+    QPushButton* cmdOrteSave;
+    QPushButton* cmdOrteCancel;
+    QPushButton* cmdOrteEnd;
+    QPushButton* cmdSendOrte;
+    QLabel* Label1;
+    QListWidget* lstOrteList;
+    QLabel* lblOrteList;
+    QLabel* lblWinSpeed;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void cmdOrteAddNew_Click();
+    void cmdOrteEdit_Click();
+    void cmdOrteSave_Click();
+    void cmdOrteCancel_Click();
+    void cmdOrteDelete_Click();
+    void lstOrteList_Click();
+
+    void FillOrteList();
+    void UpdateOrteSaveButton();
+    void OrteAdd();
+    void OrteEdit();
+    // The month or day check on leaving the field; false when the field was reset.
+    bool checkDatePart(QLineEdit* field);
+    bool anyFieldEmpty() const;
+    // The fields as stored: number zero-padded, date as month and day.
+    FieldValues storedRow();
+    void selectRow(int row);
+    void backToIdle();
+    void setSendEnabled(bool enabled);
+
+    std::function<void()> send_;
+    bool filling_ = false;
+    bool checkingDate_ = false;
+};
+
+}  // namespace tarvel
