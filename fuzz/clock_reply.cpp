@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     statusPanelTexts(link.status());
     NullProgress progress;
     t = clock.nowMs();
-    const QString owner = link.ReadOwnerName(progress);
-    if (owner.size() > 20) std::abort();
+    const std::optional<QString> owner = link.ReadOwnerName(progress);
+    if (owner && owner->size() > 20) std::abort();
     return 0;
 }

@@ -28,7 +28,8 @@ int usage() {
         "  blocks W    step the arrival stream to its end, one block per line\n"
         "  blocks X    step the administration stream to its end, one block per line\n"
         "  --port N    use serial port N instead of the configured one\n"
-        "  --settings  use this settings file instead of the user's\n",
+        "  --settings  use this settings file instead of the user's\n"
+        "exit status: 0 done, 1 stopped (no module answered, a clock error), 2 bad usage\n",
         stderr);
     return 2;
 }
@@ -40,16 +41,13 @@ void printLine(const QByteArray& wire) {
     std::fputc('\n', stdout);
 }
 
-bool isErrorCode(const QByteArray& reply) {
-    return reply.size() == 2 && reply[0] == 'E' && reply[1] >= '0' && reply[1] <= '9';
-}
-
 int status(ClockLink& link) {
-    const QByteArray error = link.ReadClockStatus();
+    link.ReadClockStatus();
     StatusPanels panels = statusPanelTexts(link.status());
     panels[11] = QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
     for (const QString& p : panels) printLine(p.toLatin1());
-    return error.isEmpty() ? 0 : 1;
+    // As for every command of the program: no module serial, no module.
+    return link.status().ModuleSerial.isEmpty() ? 1 : 0;
 }
 
 int blocks(ClockLink& link, char stream) {
@@ -61,7 +59,7 @@ int blocks(ClockLink& link, char stream) {
         const QByteArray reply = stream == 'W' ? link.ReadArrivalBlock() : link.ReadAdminBlock();
         if (reply.size() == 1 && reply[0] == EOT) break;
         if (reply.size() == 1 && reply[0] == ACK) continue;  // the stream started
-        if (isErrorCode(reply)) {
+        if (isErrorCode(reply) || link.portUnavailable()) {
             result = 1;  // the exchange has said why
             break;
         }
@@ -118,7 +116,8 @@ int main(int argc, char** argv) {
     QtSerialPort serial(settings);
     ConsolePrompts prompts;
     if (!serial.setPortNumber(port)) {
-        std::fprintf(stderr, "Invalid comport number %d: it names no serial device.\n", port);
+        // What the exchange says when it cannot open such a port.
+        prompts.message(exchangeErrorMessage(QByteArrayLiteral("E5")), QString());
         return 1;
     }
     SteadyClock clock;

@@ -42,6 +42,7 @@ bool ClockLink::waitForBytes(qint64 count, int ms) {
 
 QByteArray ClockLink::ClockExchange(const QByteArray& command) {
     QByteArray result;
+    portUnavailable_ = false;
     if (port_.isOpen()) {
         port_.discardBuffers();
     } else {
@@ -58,6 +59,7 @@ QByteArray ClockLink::ClockExchange(const QByteArray& command) {
                                                 "by another program or not accessible.")
                                      .arg(port_.deviceName()),
                                  QString::fromLatin1(kCommErrorTitle));
+                portUnavailable_ = true;
                 return result;
         }
     }
@@ -141,7 +143,9 @@ QByteArray ClockLink::ReadClockStatus() {
     AddressPrefix = moduleAddress();
     QByteArray r = ClockExchange(QByteArrayLiteral("v"));
     if (r == "v") r = QByteArrayLiteral("E9");
-    if (r.startsWith('E')) {
+    // The base unit sits behind the same port: when it could not be opened,
+    // the base-unit exchanges would only report that again.
+    if (r.startsWith('E') || portUnavailable_) {
         status_.ModuleSerial.clear();
         return r;
     }
@@ -208,35 +212,29 @@ QByteArray ClockLink::ReadAdminBlock() {
     return reply;
 }
 
-QString ClockLink::ReadOwnerName(Progress& progress) {
+std::optional<QString> ClockLink::ReadOwnerName(Progress& progress) {
     progress.show();
     progress.repaint();
-    int counter = 0;
-    QByteArray block;
-    bool found = false;
-    for (;;) {
-        ++counter;
+    std::optional<QByteArray> s3;
+    for (int counter = 1; counter <= kMaxOwnerRequests; ++counter) {
         const QByteArray reply = ReadAdminBlock();
         if (reply.size() > 1) {
             progress.setCountText(QString::number(counter) + QStringLiteral(" Blocks Transferred"));
             progress.repaint();
         }
         if (reply.left(2) == "S3") {
-            block = reply;
-            found = true;
+            s3 = reply;
             break;
         }
-        // Without this end a dead or emptied module would keep the loop going:
-        // stop at EOT, an error code, a reply that failed its check, or any
-        // one-byte reply but the ACK that starts the stream.
-        const bool oneByteEnd = reply.size() == 1 && reply[0] != ACK;
-        if (oneByteEnd || reply.startsWith('E') || reply.isEmpty()) break;
+        // A block that failed its check is passed over; the end of the stream,
+        // a failed exchange or a port that cannot be opened ends the read.
+        if (reply == QByteArray(1, EOT) || isErrorCode(reply) || portUnavailable_) break;
     }
     progress.hide();
-    if (!found) return {};
-    LastAdminBlock = block;
+    if (!s3) return std::nullopt;
+    LastAdminBlock = *s3;
     ClockExchange(QByteArrayLiteral("X"));
-    return latin1(block.mid(12, 20));
+    return latin1(s3->mid(12, 20));
 }
 
 }  // namespace tarvel

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QString>
 #include <array>
+#include <optional>
 
 namespace tarvel {
 
@@ -41,10 +42,17 @@ public:
     static constexpr int kEtxMs = 5000;
     // Bounds a reply: a clock streaming garbage cannot exhaust memory.
     static constexpr int kMaxReply = 1024;
+    // More requests than a full module needs for its whole administration
+    // stream (S1, S2, S3 and 999 birds): ends the owner read of a module that
+    // never brings its "S3".
+    static constexpr int kMaxOwnerRequests = 1010;
 
     ClockLink(SerialPort& port, Prompts& prompts, const MonotonicClock& clock);
 
     QByteArray ClockExchange(const QByteArray& command);
+    // The last exchange could not open the port (in use by another program,
+    // no access). It has told the user; asking again would only repeat that.
+    bool portUnavailable() const { return portUnavailable_; }
 
     QByteArray AddressPrefix;  // moduleAddress() or empty (base unit)
 
@@ -54,9 +62,11 @@ public:
 
     QByteArray ReadArrivalBlock();
     QByteArray ReadAdminBlock();
-    // Steps the administration stream to its "S3" block; empty when the
-    // stream ends or fails before one.
-    QString ReadOwnerName(Progress& progress);
+    // Steps the administration stream to its "S3" block and gives its owner
+    // name (possibly blank). No value when no "S3" came: the stream ended,
+    // failed or ran past any module's size. That is a failed read, not a
+    // module without an owner.
+    std::optional<QString> ReadOwnerName(Progress& progress);
 
     bool ArrivalAckMode = false;
     bool AdminAckMode = false;
@@ -74,6 +84,7 @@ private:
     Prompts& prompts_;
     const MonotonicClock& clock_;
     ClockStatus status_;
+    bool portUnavailable_ = false;
 };
 
 }  // namespace tarvel

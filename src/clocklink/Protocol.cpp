@@ -33,6 +33,10 @@ QByteArray FrameCommand(const QByteArray& command, const QByteArray& addressPref
     return frame;
 }
 
+bool isErrorCode(const QByteArray& reply) {
+    return reply.size() == 2 && reply[0] == 'E' && reply[1] >= '0' && reply[1] <= '9';
+}
+
 QString connectionHelpText() {
     static const QStringList lines = {
         QString(),

@@ -25,6 +25,9 @@ QByteArray FrameChecksum(const QByteArray& text);
 // gives "E0" (the caller closes the port).
 QByteArray FrameCommand(const QByteArray& command, const QByteArray& addressPrefix);
 
+// "E" and a digit: a failed exchange (or the status read's "E9"), not data.
+bool isErrorCode(const QByteArray& reply);
+
 // What ClockExchange shows for each failure.
 QString connectionHelpText();
 extern const char* const kCommErrorTitle;  // "Communications Error!"

@@ -11,7 +11,11 @@ bool isHexDigit(QChar c) {
 
 QString PadText(const QString& text, int width, const QString& fill, bool leftJustify) {
     if (width < 0) return {};
-    const QString t = text.trimmed();
+    // Blanks only: a tab, line break or no-break space is part of the value.
+    qsizetype from = 0, to = text.size();
+    while (from < to && text.at(from) == QLatin1Char(' ')) ++from;
+    while (to > from && text.at(to - 1) == QLatin1Char(' ')) --to;
+    const QString t = text.mid(from, to - from);
     const int d = width - int(t.size());
     if (d <= 0) return leftJustify ? t.left(width) : t.right(width);
     const QChar f = fill.isEmpty() ? QLatin1Char(' ') : fill.at(0);

@@ -4,7 +4,7 @@
 
 namespace tarvel {
 
-// Trims, then cuts or fills to exactly width characters. A left-justified
+// Trims blanks, then cuts or fills to exactly width characters. A left-justified
 // field keeps the leftmost characters of an over-long text, a right-justified
 // one the rightmost. A negative width gives the empty text.
 QString PadText(const QString& text, int width, const QString& fill, bool leftJustify);

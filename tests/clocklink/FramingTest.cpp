@@ -32,9 +32,17 @@ TEST(Framing, CommandsAreFramedWithPrefixAndCheckPair) {
 }
 
 TEST(Framing, ConnectionHelpTextIsExact) {
-    const QString help = connectionHelpText();
-    EXPECT_TRUE(help.startsWith("\r\n\r\nAssure all of the following: \r\n\r\n1) The correct"));
-    EXPECT_TRUE(help.contains("\r\n2) The appropriate cable is used \r\n    a) Cable # 5170 for the ZELTA \r\n    b) USB for the BRIVO\r\n\r\n"));
-    EXPECT_TRUE(help.endsWith("the RBM is inserted AND the\r\n    TARVEL is ready for logging or Race Entry"));
-    EXPECT_EQ(help.count("\r\n"), 11);
+    EXPECT_EQ(connectionHelpText(),
+              "\r\n"
+              "\r\n"
+              "Assure all of the following: \r\n"
+              "\r\n"
+              "1) The correct COMM Port is entered on the Configuration screen\r\n"
+              "\r\n"
+              "2) The appropriate cable is used \r\n"
+              "    a) Cable # 5170 for the ZELTA \r\n"
+              "    b) USB for the BRIVO\r\n"
+              "\r\n"
+              "3) The TARVEL power is on, the RBM is inserted AND the\r\n"
+              "    TARVEL is ready for logging or Race Entry");
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "ClockTestSupport.h"
 
 using namespace tarvel;
@@ -100,6 +102,29 @@ TEST_F(StatusTest, FailedModuleReadClearsSerialOnly) {
     EXPECT_EQ(prompts.prompts().size(), 1u);  // E9 has no message of its own
 }
 
+TEST_F(StatusTest, BusyPortStopsAfterTheModuleExchange) {
+    port.openResult = PortError::Busy;
+    EXPECT_EQ(link.ReadClockStatus(), "");
+    EXPECT_EQ(link.status().ModuleSerial, "");
+    EXPECT_EQ(prompts.prompts().size(), 1u);
+    EXPECT_EQ(port.opens, 1);
+    EXPECT_EQ(link.AddressPrefix, moduleAddress());
+}
+
+TEST_F(StatusTest, ModuleReplyFailingItsCheckStillAsksTheBaseUnit) {
+    QByteArray bad = replyFrame(moduleV("0123", "0150", '0', "0012ABCD"));
+    bad[bad.size() - 2] = char(bad[bad.size() - 2] ^ 1);
+    port.queueReply(bad);
+    port.queueReply(replyFrame("first"));
+    port.queueReply(replyFrame("PCF v216"));
+    port.queueReply(replyFrame("e0000FF"));
+    EXPECT_EQ(link.ReadClockStatus(), "");
+    EXPECT_EQ(link.status().ModuleSerial, "");
+    EXPECT_EQ(link.status().BaseSerial, "00FF");
+    EXPECT_EQ(port.written.size(), 4u);
+    EXPECT_TRUE(prompts.prompts().empty());
+}
+
 TEST(StatusPanels, NeverConnectedShowsZeros) {
     const StatusPanels p = statusPanelTexts(ClockStatus{});
     EXPECT_EQ(p[0], "");
@@ -159,16 +184,72 @@ TEST_F(StatusTest, OwnerNameFromTheS3Block) {
     EXPECT_EQ(link.LastAdminBlock, s3);
 }
 
-TEST_F(StatusTest, OwnerNameEndsEmptyOnEotOrError) {
+TEST_F(StatusTest, OwnerReadPassesOverABlockThatFailsItsCheck) {
+    QByteArray spoilt = replyFrame("S2   0101   Club                0000");
+    spoilt[spoilt.size() - 3] = char(spoilt[spoilt.size() - 3] ^ 1);
     port.queueReply(kAck);
     port.queueReply(replyFrame("S1          Default             AU"));
-    port.queueReply(kEot);
+    port.queueReply(spoilt);
+    const QByteArray owner = QByteArray("M\xDCLLER J") + QByteArray(12, ' ');
+    port.queueReply(replyFrame("S3   0101001" + owner + "00000000000000"));
+    port.queueReply(kAck);
     RecordingProgress progress;
-    EXPECT_EQ(link.ReadOwnerName(progress), "");
-    EXPECT_EQ(progress.hides, 1);
-    EXPECT_EQ(port.written.size(), 3u);
+    const std::optional<QString> name = link.ReadOwnerName(progress);
+    EXPECT_EQ(name, QString::fromLatin1(owner));
+    EXPECT_EQ(port.written.size(), 5u);
+    EXPECT_EQ(progress.counts.last(), "4 Blocks Transferred");
+}
 
-    port.queueSilence();
-    EXPECT_EQ(link.ReadOwnerName(progress), "");
-    EXPECT_EQ(prompts.prompts().size(), 1u);
+TEST_F(StatusTest, OwnerWithABlankNameIsAReadNotAFailure) {
+    port.queueReply(kAck);
+    port.queueReply(replyFrame("S3   0101001" + QByteArray(20, ' ') + "00000000000000"));
+    port.queueReply(kAck);
+    RecordingProgress progress;
+    EXPECT_EQ(link.ReadOwnerName(progress), QString(20, ' '));
+}
+
+TEST(OwnerName, FailedReadsHaveNoName) {
+    struct Case {
+        const char* name;
+        std::function<void(FakePort&)> arrange;
+        size_t written;  // requests on the wire
+        size_t prompts;
+    };
+    const Case cases[] = {
+        {"EOT before S3",
+         [](FakePort& p) {
+             p.queueReply(kAck);
+             p.queueReply(replyFrame("S1          Default             AU"));
+             p.queueReply(kEot);
+         },
+         3, 0},
+        {"no clock", [](FakePort& p) { p.queueSilence(); }, 1, 1},
+        {"busy port", [](FakePort& p) { p.openResult = PortError::Busy; }, 0, 1},
+        {"ACK for ever",
+         [](FakePort& p) {
+             for (int i = 0; i < 2000; ++i) p.queueReply(kAck);
+         },
+         ClockLink::kMaxOwnerRequests, 0},
+        {"blocks without S3 for ever",
+         [](FakePort& p) {
+             p.queueReply(kAck);
+             for (int i = 0; i < 2000; ++i) p.queueReply(replyFrame("ZAU24HILL000123C00123456789"));
+         },
+         ClockLink::kMaxOwnerRequests, 0},
+        {"failed checks for ever",
+         [](FakePort& p) {
+             for (int i = 0; i < 2000; ++i) p.queueReply(QByteArray("\x02xS3\x01\x01\x03"));
+         },
+         ClockLink::kMaxOwnerRequests, 0},
+    };
+    for (const Case& c : cases) {
+        LinkFixture f;
+        c.arrange(f.port);
+        RecordingProgress progress;
+        EXPECT_EQ(f.link.ReadOwnerName(progress), std::nullopt) << c.name;
+        EXPECT_EQ(f.port.written.size(), c.written) << c.name;
+        EXPECT_EQ(f.prompts.prompts().size(), c.prompts) << c.name;
+        EXPECT_EQ(progress.hides, 1) << c.name;
+        EXPECT_TRUE(f.link.LastAdminBlock.isEmpty()) << c.name;
+    }
 }

@@ -22,6 +22,14 @@ TEST(PadText, FitsTrimmedTextToWidth) {
         {"Default", 20, " ", true, "Default             "},
         {"x", 0, " ", true, ""},
         {"x", -1, " ", true, ""},
+        // Only blanks are trimmed; other white space is part of the text.
+        {"\t7", 3, "0", false, "0\t7"},
+        {"7\t ", 3, "0", true, "7\t0"},
+        {"\r\n7", 4, "0", false, "0\r\n7"},
+        {" 7\n", 3, "0", true, "7\n0"},
+        {QString(QChar(0x85)) + "7", 3, "0", false, QString("0") + QChar(0x85) + "7"},
+        {QString(" ") + QChar(0xA0) + "A" + QChar(0xA0) + " ", 4, "-", true,
+         QString(QChar(0xA0)) + "A" + QChar(0xA0) + "-"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(PadText(c.text, c.width, c.fill, c.left), c.want)

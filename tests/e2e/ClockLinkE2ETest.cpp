@@ -90,8 +90,64 @@ TEST(ClockLinkE2E, SilentClockIsE2AndClosesThePort) {
     EXPECT_EQ(l.link.ReadClockStatus(), "E2");
     ASSERT_EQ(l.prompts.prompts().size(), 1u);
     EXPECT_EQ(l.prompts.prompts()[0].title, "Communications Error!");
+    EXPECT_EQ(l.prompts.prompts()[0].text,
+              "No Tarvel detected. Please check connection.\r\n"
+              "\r\n"
+              "Assure all of the following: \r\n"
+              "\r\n"
+              "1) The correct COMM Port is entered on the Configuration screen\r\n"
+              "\r\n"
+              "2) The appropriate cable is used \r\n"
+              "    a) Cable # 5170 for the ZELTA \r\n"
+              "    b) USB for the BRIVO\r\n"
+              "\r\n"
+              "3) The TARVEL power is on, the RBM is inserted AND the\r\n"
+              "    TARVEL is ready for logging or Race Entry");
     EXPECT_FALSE(l.port.isOpen());
     EXPECT_EQ(l.link.status().ModuleSerial, "");
+}
+
+TEST(ClockLinkE2E, NakIsAnsweredByExactlyOneResend) {
+    {
+        Link l(scenario("demo") << "--nak-once");
+        ASSERT_TRUE(l.sim.started());
+        EXPECT_EQ(l.link.ReadClockStatus(), "");
+        EXPECT_EQ(l.link.status().ModuleSerial, "0012ABCD");
+        l.sim.stop();
+        EXPECT_EQ(l.sim.log().count("RX module \"v\""), 2) << l.sim.log().toStdString();
+        EXPECT_TRUE(l.prompts.prompts().empty());
+    }
+    {
+        Link l(scenario("demo") << "--nak-always");
+        ASSERT_TRUE(l.sim.started());
+        EXPECT_EQ(l.link.ClockExchange("v"), QByteArray(1, NAK));
+        EXPECT_TRUE(l.port.isOpen());
+        l.sim.stop();
+        EXPECT_EQ(l.sim.log().count("RX module \"v\""), 2) << l.sim.log().toStdString();
+        EXPECT_TRUE(l.prompts.prompts().empty());
+    }
+}
+
+TEST(ClockLinkE2E, BadCheckPairGivesNoDataAndNoMessage) {
+    Link l(scenario("demo") << "--bad-check");
+    ASSERT_TRUE(l.sim.started());
+    EXPECT_EQ(l.link.ClockExchange("v"), "");
+    EXPECT_TRUE(l.port.isOpen());
+
+    // The status read goes on to the base unit, whose replies fail as well.
+    EXPECT_EQ(l.link.ReadClockStatus(), "");
+    EXPECT_EQ(l.link.status().ModuleSerial, "");
+    EXPECT_EQ(l.link.status().BaseSerial, "");
+
+    // Every block fails its check: the owner read passes over them all and
+    // ends at the stream's EOT without a name.
+    NullProgress progress;
+    EXPECT_EQ(l.link.ReadOwnerName(progress), std::nullopt);
+    EXPECT_FALSE(l.link.AdminAckMode);
+    EXPECT_TRUE(l.prompts.prompts().empty());
+    l.sim.stop();
+    EXPECT_EQ(l.sim.log().count("RX base \"e00\""), 1) << l.sim.log().toStdString();
+    EXPECT_EQ(l.sim.log().count("(bad check pair)"), 1 + 4 + 8) << l.sim.log().toStdString();
 }
 
 TEST(ClockLinkE2E, ReplyWithoutEtxIsE3) {
@@ -169,12 +225,55 @@ TEST(CliE2E, FailuresGoToStandardErrorWithTheirTitle) {
     ClockSimProcess sim(ini, scenario("demo") << "--silent");
     ASSERT_TRUE(sim.started());
     const CliRun r = runCli(ini, {"--port", "20", "status"});
-    EXPECT_NE(r.exitCode, 0);
+    EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.err.contains("Communications Error!"));
     EXPECT_TRUE(r.err.contains("No Tarvel detected. Please check connection."));
     EXPECT_TRUE(r.out.contains("TARVEL NOT CONNECTED"));
 
-    const CliRun bad = runCli(ini, {"--port", "0", "status"});
-    EXPECT_NE(bad.exitCode, 0);
-    EXPECT_TRUE(bad.err.contains("Invalid comport number"));
+}
+
+TEST(CliE2E, StatusFailsWheneverNoModuleAnswered) {
+    // Neither fault is a communication failure with a message of its own.
+    for (const char* fault : {"--nak-always", "--bad-check"}) {
+        QTemporaryDir dir;
+        const QString ini = dir.filePath("Tarvel.ini");
+        ClockSimProcess sim(ini, scenario("demo") << fault);
+        ASSERT_TRUE(sim.started());
+        const CliRun r = runCli(ini, {"--port", "20", "status"});
+        EXPECT_EQ(r.exitCode, 1) << fault;
+        EXPECT_EQ(r.err, "") << fault;
+        EXPECT_TRUE(r.out.startsWith("\nRBM V :\n0.00\n RBM SN :\n0000\n"))
+            << fault << r.out.toStdString();
+    }
+}
+
+TEST(CliE2E, BusyPortIsReportedOncePerCommand) {
+    QTemporaryDir dir;
+    const QString ini = dir.filePath("Tarvel.ini");
+    ClockSimProcess sim(ini, scenario("demo"));
+    ASSERT_TRUE(sim.started());
+    SettingsStore settings(ini);
+    QtSerialPort holder(settings);  // another program holding the line
+    ASSERT_TRUE(holder.setPortNumber(ClockSimProcess::kPort));
+    ASSERT_EQ(holder.open(), PortError::None);
+
+    for (const QStringList& command : {QStringList{"status"}, QStringList{"blocks", "W"}}) {
+        const CliRun r = runCli(ini, QStringList{"--port", "20"} + command);
+        const QString what = command.join(' ');
+        EXPECT_EQ(r.exitCode, 1) << what.toStdString();
+        EXPECT_EQ(r.err.count("cannot be opened: it is in use"), 1)
+            << what.toStdString() << r.err.toStdString();
+        EXPECT_EQ(r.err.count('['), 1) << what.toStdString() << r.err.toStdString();
+    }
+}
+
+TEST(CliE2E, PortNamingNoDeviceGetsTheInvalidPortText) {
+    QTemporaryDir dir;
+    const QString ini = dir.filePath("Tarvel.ini");
+    SettingsStore(ini).setValue("Ports", "COM21", dir.filePath("no-such-device"));
+    for (const char* port : {"0", "99", "21"}) {
+        const CliRun r = runCli(ini, {"--port", port, "status"});
+        EXPECT_EQ(r.exitCode, 1) << port;
+        EXPECT_EQ(r.err, "[Tarvel]\nInvalid comport number, check system configuration.\n") << port;
+    }
 }

@@ -117,6 +117,16 @@ TEST_F(MainFixture, StartupWithoutClockReportsOnceAndTheWorkingMenusWork) {
     EXPECT_FALSE(main->config().isVisible());
 }
 
+TEST_F(MainFixture, StartupWithThePortInUseReportsItOnce) {
+    installDatabase();
+    port.busy = true;
+    start();
+    ASSERT_EQ(f.prompts.prompts().size(), 1u) << f.prompts.texts().join("|").toStdString();
+    EXPECT_TRUE(f.prompts.prompts().front().text.contains("in use"));
+    EXPECT_EQ(main->panelText(11), "TARVEL NOT CONNECTED");
+    EXPECT_FALSE(ctx->database.isOpen(Slot::Clubs));
+}
+
 TEST_F(MainFixture, UnusableDatabaseIsReportedAndItsCommandsDisabled) {
     struct Case {
         const char* what;

@@ -18,6 +18,7 @@ PortError SimulatedPort::open() {
     ++opens_;
     // A vanished device is no device at all, as for the real port.
     if (unplugged || model_.disconnected()) return PortError::InvalidPort;
+    if (busy) return PortError::Busy;
     open_ = true;
     error_ = PortError::None;
     return PortError::None;

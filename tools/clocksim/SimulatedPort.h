@@ -17,6 +17,8 @@ class SimulatedPort final : public SerialPort {
 
     // No device behind the port number: open() fails as for an invalid port.
     bool unplugged = false;
+    // The device is held by another program: open() fails as busy.
+    bool busy = false;
     int opens() const { return opens_; }
 
     bool setPortNumber(int number) override;
