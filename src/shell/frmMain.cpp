@@ -19,7 +19,9 @@
 #include "Prompts.h"
 #include "Protocol.h"
 #include "SerialPort.h"
+#include "frmClubData.h"
 #include "frmConfig.h"
+#include "frmLiberations.h"
 
 namespace tarvel {
 
@@ -28,9 +30,8 @@ namespace {
 // Commands whose windows or transfers have not landed yet: shown, but disabled.
 // A command leaves this list when its handler is connected.
 const QSet<QString> kNotYetBuilt = {
-    QStringLiteral("mnuImportDOS"),  QStringLiteral("clubdata"),
-    QStringLiteral("FlyerData"),     QStringLiteral("BirdList"),
-    QStringLiteral("liberationdata"), QStringLiteral("mnuWinSpeed"),
+    QStringLiteral("mnuImportDOS"),  QStringLiteral("FlyerData"),
+    QStringLiteral("BirdList"),      QStringLiteral("mnuWinSpeed"),
     QStringLiteral("mnuRaceReport"), QStringLiteral("mnuDOSRaceData"),
     QStringLiteral("mnuCompactDatabase"), QStringLiteral("mnuRepairDatabase"),
 };
@@ -43,7 +44,12 @@ const QString kMakerName = QStringLiteral("kestrin electronic   ");
 
 }  // namespace
 
-frmMain::frmMain(ProgramContext& context, QWidget* parent) : QMainWindow(parent), ctx_(context) {
+frmMain::frmMain(ProgramContext& context, QWidget* parent)
+    : QMainWindow(parent),
+      ctx_(context),
+      admin_{context.database, context.prompts, context.colours, [this] {
+                 return config_ ? config_->currentSettings().NationalOrg : QString();
+             }} {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Tarvel"));
 
@@ -136,6 +142,8 @@ void frmMain::buildMenus() {
 
     connect(exit, &QAction::triggered, this, &frmMain::exit_Click);
     connect(configsetup, &QAction::triggered, this, &frmMain::configsetup_Click);
+    connect(clubdata, &QAction::triggered, this, &frmMain::clubdata_Click);
+    connect(liberationdata, &QAction::triggered, this, &frmMain::liberationdata_Click);
     connect(mnuHelp, &QAction::triggered, this, &frmMain::mnuHelp_Click);
     refreshCommands();
 }
@@ -305,6 +313,23 @@ void frmMain::configsetup_Click() {
     config_->raise();
     config_->activateWindow();
 }
+
+template <class Window>
+void frmMain::openDataWindow(QPointer<Window>& window) {
+    if (!window) {
+        window = new Window(admin_, this);
+        window->Form_Load();
+    }
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+frmClubData* frmMain::clubWindow() const { return clubWindow_.data(); }
+frmLiberations* frmMain::liberationWindow() const { return liberationWindow_.data(); }
+
+void frmMain::clubdata_Click() { openDataWindow(clubWindow_); }
+void frmMain::liberationdata_Click() { openDataWindow(liberationWindow_); }
 
 void frmMain::mnuHelp_Click() {
     if (!QFileInfo::exists(helpFile_)) {

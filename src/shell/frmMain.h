@@ -2,8 +2,12 @@
 // The main window: loading it runs the program's start-up; its menu bar opens
 // every other window; closing it ends the program.
 #include <QMainWindow>
+#include <QPointer>
 #include <QSet>
 #include <array>
+#include <memory>
+
+#include "AdminContext.h"
 
 class QAction;
 class QFrame;
@@ -16,6 +20,8 @@ namespace tarvel {
 
 struct ProgramContext;
 class frmConfig;
+class frmClubData;
+class frmLiberations;
 
 class frmMain final : public QMainWindow {
     Q_OBJECT
@@ -28,6 +34,9 @@ public:
     QString helpFile() const { return helpFile_; }
     // False once the start-up open found the database unusable.
     bool databaseAvailable() const { return databaseAvailable_; }
+    // The administration windows while they are loaded; null otherwise.
+    frmClubData* clubWindow() const;
+    frmLiberations* liberationWindow() const;
     // Status bar panel 1 to 12.
     QString panelText(int panel) const;
 
@@ -73,6 +82,11 @@ private:
     void Form_Click();
     void exit_Click();
     void configsetup_Click();
+    void clubdata_Click();
+    void liberationdata_Click();
+    // Brings a loaded window up again, or creates and loads it.
+    template <class Window>
+    void openDataWindow(QPointer<Window>& window);
     void mnuHelp_Click();
 
     void centreOnScreen();
@@ -83,7 +97,10 @@ private:
     QRect screenRect() const;
 
     ProgramContext& ctx_;
+    AdminContext admin_;
     frmConfig* config_ = nullptr;
+    QPointer<frmClubData> clubWindow_;
+    QPointer<frmLiberations> liberationWindow_;
     QTimer* clockTimer_ = nullptr;
     QString helpFile_;
     bool databaseAvailable_ = true;

@@ -20,7 +20,9 @@
 #include "ProgramContext.h"
 #include "ShellTestSupport.h"
 #include "SimulatedPort.h"
+#include "frmClubData.h"
 #include "frmConfig.h"
+#include "frmLiberations.h"
 #include "frmMain.h"
 
 namespace tarvel::test {
@@ -91,6 +93,28 @@ TEST_F(MainFixture, StartupWithModuleCentresTheWindowAndOpensTheClubs) {
     EXPECT_FALSE(main->panelText(12).isEmpty());  // the time of day
     EXPECT_EQ(main->StatusBar1->objectName(), "StatusBar1");
     EXPECT_FALSE(main->config().isVisible());
+}
+
+TEST_F(MainFixture, AdministrationWindowsOpenOnceAndComeUpAgain) {
+    installDatabase();
+    start();
+    showMain();
+    main->clubdata->trigger();
+    frmClubData* clubs = main->clubWindow();
+    ASSERT_NE(clubs, nullptr);
+    EXPECT_TRUE(clubs->isVisible());
+    EXPECT_EQ(clubs->lblClubList->text(), "0 Clubs Listed");
+    main->clubdata->trigger();
+    EXPECT_EQ(main->clubWindow(), clubs);  // brought up again, not created twice
+
+    main->liberationdata->trigger();
+    ASSERT_NE(main->liberationWindow(), nullptr);
+    EXPECT_TRUE(ctx->database.isOpen(Slot::Orte));
+    main->liberationWindow()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(main->liberationWindow(), nullptr);
+    EXPECT_FALSE(ctx->database.isOpen(Slot::Orte));  // its slot closed with it
+    EXPECT_TRUE(f.prompts.prompts().empty()) << f.prompts.texts().join("|").toStdString();
 }
 
 TEST_F(MainFixture, StartupWithoutClockReportsOnceAndTheWorkingMenusWork) {
@@ -226,10 +250,10 @@ TEST_F(MainFixture, MenuTreeCaptionsAndWhatWorksNow) {
         {{"file", "&File", true},
          {{"mnuImportDOS", "Import DOS Files", false}, {"hyphen6", "-", true}, {"exit", "E&xit", true}}},
         {{"mnuAdmin", "&Administration", true},
-         {{"clubdata", "&Club Data", false},
+         {{"clubdata", "&Club Data", true},
           {"FlyerData", "&Flyer Data", false},
           {"BirdList", "&Bird Inventory", false},
-          {"liberationdata", "&Liberation Data", false}}},
+          {"liberationdata", "&Liberation Data", true}}},
         {{"mnuRaceData", "&Race Information", true},
          {{"mnuWinSpeed", "Save Race Data for WinSpeed", false},
           {"hyphen7", "-", true},
