@@ -1,15 +1,18 @@
-// tarvel-cli: the clock link from a terminal. Reads the clock status and
-// steps the memory module's block streams over the same code as the program.
+// tarvel-cli: the program without windows. Reads the clock status, steps the
+// memory module's block streams and lists the administration database, over
+// the same code as the program.
 #include <QCoreApplication>
 #include <QTime>
 
 #include <cstdio>
 #include <cstring>
 
+#include "CliAdmin.h"
 #include "ClockLink.h"
 #include "ConsoleProgress.h"
 #include "ConsolePrompts.h"
 #include "MonotonicClock.h"
+#include "ProgramFolders.h"
 #include "Protocol.h"
 #include "QtSerialPort.h"
 #include "SettingsStore.h"
@@ -24,9 +27,15 @@ int usage() {
     std::fputs(
         "usage: tarvel-cli [--port N] [--settings FILE] status\n"
         "       tarvel-cli [--port N] [--settings FILE] blocks W|X\n"
+        "       tarvel-cli clubs | flyers [SEARCH] | birds \"FLYER NAME\" | liberations\n"
         "  status      read the clock status and print the status-bar panels, one per line\n"
         "  blocks W    step the arrival stream to its end, one block per line\n"
         "  blocks X    step the administration stream to its end, one block per line\n"
+        "  clubs       the club list, one line per club\n"
+        "  flyers      the flyer list, or the flyers whose name begins with SEARCH\n"
+        "  birds       the bird list of the flyer of that name\n"
+        "  liberations the liberation points\n"
+        "  (the database is the program's: zevorizovu.mdb in its folder or TARVEL_HOME)\n"
         "  --port N    use serial port N instead of the configured one\n"
         "  --settings  use this settings file instead of the user's\n"
         "exit status: 0 done, 1 stopped (no module answered, a clock error), 2 bad usage\n",
@@ -105,6 +114,10 @@ int main(int argc, char** argv) {
             rest << args[i];
         }
     }
+    ConsolePrompts prompts;
+    if (const int listed = runAdminListing(rest, programFolder(), prompts); listed >= 0)
+        return listed;
+
     const bool isStatus = rest == QStringList{QStringLiteral("status")};
     const bool isBlocks = rest.size() == 2 && rest[0] == QLatin1String("blocks") &&
                           (rest[1] == QLatin1String("W") || rest[1] == QLatin1String("X"));
@@ -114,7 +127,6 @@ int main(int argc, char** argv) {
     if (port < 0) port = settings.value(QStringLiteral("Config"), QStringLiteral("Comports"), QStringLiteral("1")).toInt();
 
     QtSerialPort serial(settings);
-    ConsolePrompts prompts;
     if (!serial.setPortNumber(port)) {
         // What the exchange says when it cannot open such a port.
         prompts.message(exchangeErrorMessage(QByteArrayLiteral("E5")), QString());

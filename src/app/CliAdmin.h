@@ -1,0 +1,14 @@
+#pragma once
+// tarvel-cli's read-only listings of the administration database, in the windows'
+// own list lines.
+#include <QStringList>
+
+namespace tarvel {
+
+class Prompts;
+
+// Runs "clubs", "flyers [SEARCH]", "birds NAME" or "liberations" against the database
+// of programFolder; returns the exit status, or -1 when args name none of them.
+int runAdminListing(const QStringList& args, const QString& programFolder, Prompts& prompts);
+
+}  // namespace tarvel

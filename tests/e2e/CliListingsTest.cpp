@@ -1,0 +1,92 @@
+// tarvel-cli's listings of the administration database, run as a user would.
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "AdminDatabase.h"
+
+namespace tarvel::test {
+namespace {
+
+struct Listing : ::testing::Test {
+    QTemporaryDir home;
+    std::unique_ptr<AdminDatabase> db;
+
+    void SetUp() override {
+        ASSERT_FALSE(createAdminDatabase(DatabasePathFor(home.path())));
+        db = std::make_unique<AdminDatabase>(home.path());
+        for (Slot s : {ClubsSlot, FlyersSlot, BirdsSlot, OrteSlot})
+            ASSERT_FALSE(db->OpenAdminDatabase(s, "vbdemoworkspace"));
+    }
+    struct Run {
+        int exitCode;
+        QString out, err;
+    };
+    Run cli(const QStringList& args) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("TARVEL_HOME", home.path());
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(TARVEL_CLI_PATH), args);
+        p.waitForFinished(30000);
+        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+                QString::fromUtf8(p.readAllStandardError())};
+    }
+    qint64 insert(Slot slot, const QString& table, const FieldValues& values) {
+        qint64 id = 0;
+        EXPECT_FALSE(db->insertRow(slot, table, values, &id));
+        return id;
+    }
+};
+
+TEST_F(Listing, EmptyTablesPrintNothingAndSucceed) {
+    for (const QStringList& args : {QStringList{"clubs"}, QStringList{"flyers"},
+                                    QStringList{"flyers", "x"}, QStringList{"liberations"}}) {
+        const Run r = cli(args);
+        EXPECT_EQ(r.exitCode, 0) << args.join(' ').toStdString();
+        EXPECT_EQ(r.out, "") << args.join(' ').toStdString();
+        EXPECT_EQ(r.err, "") << args.join(' ').toStdString();
+    }
+}
+
+TEST_F(Listing, PrintsTheWindowsListLines) {
+    insert(ClubsSlot, "clubs", {{"ClubName", "Hawks"}});
+    const qint64 o = insert(FlyersSlot, "flyerlist", {{"ClubID", 1}, {"Name", "O Neil"}});
+    insert(FlyersSlot, "flyerlist", {{"ClubID", 1}, {"Name", "Øster Loft"}});
+    insert(FlyersSlot, "flyerlist", {{"ClubID", 1}, {"Name", "Ozzy"}});
+    const FieldValues bird{{"BirdFlyerID", o},  {"NatOrg", "AU"},       {"HatchYr", "07"},
+                           {"clubletters", "  AB"}, {"bnumber", "000123"}, {"sex", "H"},
+                           {"elecnumber", "0012345678"}, {"color", "["}, {"type", "0"}};
+    insert(BirdsSlot, "birds", bird);
+    insert(OrteSlot, "orte", {{"racenum", "00"}, {"racedate", "0214"}, {"racename", "O'Hare"},
+                              {"racetype", "1"}});
+
+    EXPECT_EQ(cli({"clubs"}).out, "  1 - Hawks\n");
+    EXPECT_EQ(cli({"flyers"}).out, "O Neil\nØster Loft\nOzzy\n");
+    EXPECT_EQ(cli({"flyers", "o "}).out, "O Neil\n");
+    EXPECT_EQ(cli({"flyers", "Ø"}).out, "Øster Loft\n");
+    EXPECT_EQ(cli({"flyers", "o'"}).out, "");
+    const Run birds = cli({"birds", "O Neil"});
+    EXPECT_EQ(birds.exitCode, 0);
+    EXPECT_EQ(birds.out, " AU07  AB000123H 0012345678 BLS\n");
+    EXPECT_EQ(cli({"liberations"}).out, "00**02/14  O'Hare\n");
+}
+
+TEST_F(Listing, UnknownFlyerOrMissingDatabaseIsAMessageAndExitOne) {
+    const Run unknown = cli({"birds", "Nobody"});
+    EXPECT_EQ(unknown.exitCode, 1);
+    EXPECT_EQ(unknown.out, "");
+    EXPECT_TRUE(unknown.err.contains("Nobody")) << unknown.err.toStdString();
+
+    db.reset();
+    ASSERT_TRUE(QFile::remove(DatabasePathFor(home.path())));
+    const Run missing = cli({"clubs"});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_TRUE(missing.err.contains("The file 'zevorizovu.mdb' is not accessable!")) << missing.err.toStdString();
+    EXPECT_TRUE(missing.err.contains(" TARVEL Database Unavailable"));
+    EXPECT_EQ(cli({"birds"}).exitCode, 2);  // a name is needed
+}
+
+}  // namespace
+}  // namespace tarvel::test
