@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "AdminLists.h"
+#include "ColumnHeading.h"
 #include "FieldRules.h"
 #include "TextConversions.h"
 
@@ -42,18 +43,12 @@ frmLiberations::frmLiberations(AdminContext& context, QWidget* parent)
     cmdOrteCancel = makeButton("cmdOrteCancel", QStringLiteral("&Cancel"));
     cmdOrteEnd = makeButton("cmdOrteEnd", QStringLiteral("&End"));
     cmdSendOrte = makeButton("cmdSendOrte", QStringLiteral("Send to &Tarvel"));
-    Label1 = makeLabel("Label1", kListHeading);
     lstOrteList = makeList("lstOrteList");
+    // "Date" over the month (column 5), "Location" over the place name (column 12).
+    Label1 = new ColumnHeading(kListHeading, {1, 5, 12}, lstOrteList, this);
+    Label1->setObjectName(QStringLiteral("Label1"));
     lblOrteList = makeLabel("lblOrteList", QString());
     lblWinSpeed = makeLabel("lblWinSpeed", QString());
-
-    // The heading in the list's font, each run of blanks narrowed so that "Date" sits
-    // over column 5 and "Location" over column 12 of the list lines.
-    QFont heading = fixedPitchFont();
-    const qreal column = QFontMetricsF(heading).horizontalAdvance(u'M');
-    heading.setWordSpacing(-column * 2 / 3);
-    Label1->setFont(heading);
-    Label1->setContentsMargins(lstOrteList->frameWidth() + 2, 0, 0, 0);
 
     for (QLineEdit* digits : {txtRaceNumber, txtRaceDateMonth, txtRaceDateDay, txtRaceType})
         acceptKeys(digits, isDigitKey);

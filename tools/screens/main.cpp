@@ -1,0 +1,87 @@
+// Saves each administration window, filled with sample data, as a PNG file in the
+// folder given (default: the current folder). Run it under xvfb-run to see the
+// fonts and metrics of a real display:
+//   xvfb-run -a -s '-screen 0 1280x1024x24' build/bin/tarvel-screens shots/
+#include <QApplication>
+#include <QDir>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <cstdio>
+
+#include "AdminContext.h"
+#include "AdminDatabase.h"
+#include "ColourTable.h"
+#include "ScriptedPrompts.h"
+#include "frmClubData.h"
+#include "frmLiberations.h"
+
+using namespace tarvel;
+
+namespace {
+
+bool fill(const QString& path) {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fill"));
+    db.setDatabaseName(path);
+    if (!db.open()) return false;
+    QSqlQuery q(db);
+    const QStringList steps = {
+        "INSERT INTO clubs(ClubID, ClubName) VALUES (1,'Northside Racing Club'),(12,'O''Brien Lofts'),"
+        "(1234,'Long Number Combine')",
+        "INSERT INTO flyerlist(ClubID, Name, Address, CityStateZip, email, Phone) VALUES "
+        "(1,'ANDERSEN K','12 Mill Road','Springfield IL 62701','ka@example.org','555-0101'),"
+        "(12,'O''NEIL P & SON','4 Quay St','Portland OR 97201','','555-0199'),"
+        "(1,'ØSTER LOFT','1 Fjord Way','Duluth MN 55802','','')",
+        "INSERT INTO birds(BirdFlyerID, NatOrg, HatchYr, clubletters, bnumber, sex, elecnumber, color, type) VALUES "
+        "(1,'AU','24','ARPU','000123','C','0000000000',' ','0'),"
+        "(1,'AU','24','  NR','004567','H','1234567890','[','1'),"
+        "(1,'IF','23',' ABC','012345','C','0987654321','A','1'),"
+        "(1,'US','25','NSRC','999999','H','0000000000','B','0')",
+        "INSERT INTO orte(racenum, racedate, racename, racetype) VALUES "
+        "('01','0412','SPRINGFIELD','0'),('02','0419','CARBONDALE','0'),"
+        "('00','0426','TRAINING TOSS','1'),('15','0503','MEMPHIS TN','0')",
+    };
+    bool ok = true;
+    for (const QString& s : steps)
+        if (!q.exec(s)) {
+            QTextStream(stderr) << q.lastError().text() << "\n";
+            ok = false;
+        }
+    db.close();
+    return ok;
+}
+
+template <class Window>
+bool save(AdminContext& context, const QString& file) {
+    auto* w = new Window(context);
+    if (!w->Form_Load()) return false;
+    w->show();
+    QApplication::processEvents();
+    const bool ok = w->grab().save(file);
+    w->close();
+    QApplication::processEvents();
+    return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    const QDir out(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath());
+    QDir().mkpath(out.path());
+    QTemporaryDir folder;
+    const QString path = DatabasePathFor(folder.path());
+    if (createAdminDatabase(path) || !fill(path)) {
+        std::fputs("cannot make the sample database\n", stderr);
+        return 1;
+    }
+    AdminDatabase db(folder.path());
+    ScriptedPrompts prompts;
+    PigeonColourTable colours;
+    AdminContext context{db, prompts, colours, [] { return QStringLiteral("AU"); }};
+    bool ok = save<frmClubData>(context, out.filePath("club.png"));
+    ok = save<frmLiberations>(context, out.filePath("liberations.png")) && ok;
+    return ok ? 0 : 1;
+}
