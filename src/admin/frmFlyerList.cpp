@@ -61,8 +61,8 @@ frmFlyerList::frmFlyerList(AdminContext& context, QWidget* parent)
     lstFlyerList = makeList("lstFlyerList");
     lblflyerlistCount = makeLabel("lblflyerlistCount", QString());
 
-    const QList<QLineEdit*> sevenFields{txtFlyerName,  txtFlyerAddress,   txtFlyerCity,
-                                        txtFlyerPhone, txtFlyerEmail,     txtFlyerLongitude,
+    const QList<QLineEdit*> sevenFields{txtFlyerName,    txtFlyerAddress, txtFlyerCity,
+                                        txtFlyerPhone,   txtFlyerEmail,   txtFlyerLongitude,
                                         txtFlyerLatitude};
     for (QLineEdit* f : sevenFields) selectAllOnFocus(f);
     for (QLineEdit* f : {txtFlyerLongitude, txtFlyerLatitude}) acceptKeys(f, isDigitKey);
@@ -73,6 +73,8 @@ frmFlyerList::frmFlyerList(AdminContext& context, QWidget* parent)
     for (QLineEdit* f : {txtFlyerLongitude, txtFlyerLatitude, txtFlyerPhone})
         f->setMinimumWidth(charWidth * (kPositionWidth + 2));
     cboClubList->setMinimumWidth(charWidth * (kNameWidth + 6));
+    // Wide enough for its caption while a flyer is entered.
+    Label1->setMinimumWidth(Label1->fontMetrics().horizontalAdvance(QStringLiteral("Choose Club")));
 
     auto* entry = new QGridLayout;
     int row = 0;
@@ -110,11 +112,11 @@ frmFlyerList::frmFlyerList(AdminContext& context, QWidget* parent)
     all->addLayout(left, 1);
     all->addWidget(Frame1);
 
-    setPatternControls({sevenFields.begin(), sevenFields.end()}, cmdFlyerSave, cmdFlyerCancel,
-                       // The list and the search stay still while a flyer is entered: either
-                       // would put another flyer in the fields or under the edit.
-                       {cmdFlyerAddNew, cmdFlyerErase, cmdFlyerEdit, cmdFlyerEnd, txtSearch,
-                        lstFlyerList});
+    setPatternControls(
+        {sevenFields.begin(), sevenFields.end()}, cmdFlyerSave, cmdFlyerCancel,
+        // The list and the search stay still while a flyer is entered: either
+        // would put another flyer in the fields or under the edit.
+        {cmdFlyerAddNew, cmdFlyerErase, cmdFlyerEdit, cmdFlyerEnd, txtSearch, lstFlyerList});
     closeSlotsOnEnd({ClubsSlot, BirdsSlot, FlyersSlot});
 
     connect(cmdFlyerAddNew, &QPushButton::clicked, this, &frmFlyerList::cmdFlyerAddNew_Click);
@@ -212,10 +214,16 @@ bool frmFlyerList::mendMissingClub(qint64 flyerId) {
     return true;
 }
 
+bool frmFlyerList::flyersSlotReady() {
+    return db_.isOpen(FlyersSlot) || !db_.OpenAdminDatabase(FlyersSlot, kWorkspace);
+}
+
 void frmFlyerList::FillFlyerList() {
     filling_ = true;
-    const DbError e = selectFlyers(db_, txtSearch->text());
-    if (e) reportError(e);
+    // A slot left closed by a failed re-open has had its diagnosis: list nothing quietly.
+    const DbError e =
+        flyersSlotReady() ? selectFlyers(db_, txtSearch->text()) : DbError{kNotOpen, QString()};
+    if (e && e.number != kNotOpen) reportError(e);
     const QStringList lines = e ? QStringList() : flyerLines(db_.recordSet(FlyersSlot));
     flyersListed_ = int(lines.size());
     if (!lines.isEmpty()) {
@@ -258,7 +266,7 @@ QString frmFlyerList::selectedName() const {
 void frmFlyerList::lstFlyerList_Click() {
     if (!lstFlyerList->isEnabled()) return;
     const QString name = selectedName();
-    if (name.isEmpty()) return;
+    if (name.isEmpty() || !flyersSlotReady()) return;
     RecordSet& flyers = db_.recordSet(FlyersSlot);
     if (!succeeded(flyers.open(QStringLiteral("flyerlist"),
                                Condition::nameEquals(QStringLiteral("Name"), name))))
@@ -274,16 +282,16 @@ void frmFlyerList::lstFlyerList_Click() {
     flyers.moveFirst();
     const qint64 flyerId = flyers.value("FlyerID").toLongLong();
     const qint64 clubId = flyers.value("ClubID").toLongLong();
-    const QString values[] = {flyers.text("Name"),  flyers.text("Address"),
+    const QString values[] = {flyers.text("Name"),         flyers.text("Address"),
                               flyers.text("CityStateZip"), flyers.text("email"),
-                              flyers.text("Phone"), flyers.text("Longitude"),
+                              flyers.text("Phone"),        flyers.text("Longitude"),
                               flyers.text("Latitude")};
     shownFlyerId_ = flyerId;
 
     RecordSet& clubs = db_.recordSet(ClubsSlot);
-    const DbError clubError = clubs.open(
-        QStringLiteral("clubs"), Condition::equals(QStringLiteral("ClubID"), clubId),
-        {QStringLiteral("ClubName")});
+    const DbError clubError =
+        clubs.open(QStringLiteral("clubs"), Condition::equals(QStringLiteral("ClubID"), clubId),
+                   {QStringLiteral("ClubName")});
     if (clubError)
         reportError(clubError);
     else if (clubs.count() > 0)
@@ -294,9 +302,8 @@ void frmFlyerList::lstFlyerList_Click() {
     // The flyer's birds, which a deletion removes with him.
     if (const DbError e = selectBirdsOf(db_, flyerId)) reportError(e);
 
-    QLineEdit* const fields[] = {txtFlyerName,  txtFlyerAddress,   txtFlyerCity,
-                                 txtFlyerEmail, txtFlyerPhone,     txtFlyerLongitude,
-                                 txtFlyerLatitude};
+    QLineEdit* const fields[] = {txtFlyerName,  txtFlyerAddress,   txtFlyerCity,    txtFlyerEmail,
+                                 txtFlyerPhone, txtFlyerLongitude, txtFlyerLatitude};
     for (int i = 0; i < 7; ++i) fields[i]->setText(values[i]);
     cboClubList->setEnabled(false);
     setEnabled({cmdFlyerEdit, cmdFlyerErase, cmdFlyerAddNew}, true);
@@ -362,7 +369,9 @@ FieldValues frmFlyerList::storedRow() const {
             {QStringLiteral("Latitude"), txtFlyerLatitude->text()}};
 }
 
-bool frmFlyerList::reopenSlots() { return openSlots({FlyersSlot, ClubsSlot, BirdsSlot}, kWorkspace); }
+bool frmFlyerList::reopenSlots() {
+    return openSlots({FlyersSlot, ClubsSlot, BirdsSlot}, kWorkspace);
+}
 
 void frmFlyerList::reportStoreError(const DbError& error) {
     if (error.number == kFileNotFound || error.number == kCannotWrite)
@@ -468,16 +477,16 @@ void frmFlyerList::cmdFlyerCancel_Click() {
 
 void frmFlyerList::cmdFlyerErase_Click() {
     if (shownFlyerId_ == 0) return;
-    if (!confirmDelete(
-            QStringLiteral("Are you sure you wish to DELETE this flyer and all of their inventory?")))
+    if (!confirmDelete(QStringLiteral(
+            "Are you sure you wish to DELETE this flyer and all of their inventory?")))
         return;
     if (!reopenSlots()) return;
     const qint64 id = shownFlyerId_;
     // Both go or neither: birds without their flyer could never be listed or removed.
     const DbError e = db_.inTransaction(FlyersSlot, [&]() -> DbError {
-        if (const DbError birds = db_.deleteRows(
-                FlyersSlot, QStringLiteral("birds"),
-                Condition::equals(QStringLiteral("BirdFlyerID"), id)))
+        if (const DbError birds =
+                db_.deleteRows(FlyersSlot, QStringLiteral("birds"),
+                               Condition::equals(QStringLiteral("BirdFlyerID"), id)))
             return birds;
         return db_.deleteRows(FlyersSlot, QStringLiteral("flyerlist"),
                               Condition::equals(QStringLiteral("FlyerID"), id));

@@ -23,7 +23,7 @@ namespace tarvel {
 
 class frmFlyerList final : public DataWindow {
     Q_OBJECT
-public:
+  public:
     explicit frmFlyerList(AdminContext& context, QWidget* parent = nullptr);
     // Runs the window's load; false when the database could not be opened.
     bool Form_Load();
@@ -67,10 +67,10 @@ public:
     QLabel* lblSearch;
     QLineEdit* txtSearch;
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     void cmdFlyerAddNew_Click();
     void cmdFlyerEdit_Click();
     void cmdFlyerSave_Click();
@@ -97,6 +97,8 @@ private:
     // The slots opened afresh before a write, so that a file made read-only or removed
     // since the window loaded gets its diagnosis and nothing is written.
     bool reopenSlots();
+    // The flyers slot, opened again quietly when a failed re-open left it closed.
+    bool flyersSlotReady();
     // A failed store: the database diagnosis for a file that cannot be used, the
     // failure report otherwise.
     void reportStoreError(const DbError& error);

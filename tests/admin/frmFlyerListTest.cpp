@@ -96,12 +96,13 @@ struct FlyerWindow : WindowTest {
     void expectReadOnlyDiagnosis() {
         const Prompt p = onlyPrompt();
         EXPECT_EQ(p.title, " TARVEL Database Unavailable");
-        EXPECT_TRUE(p.text.contains("Make sure the Read Only Property is NOT checked")) << p.text.toStdString();
+        EXPECT_TRUE(p.text.contains("Make sure the Read Only Property is NOT checked"))
+            << p.text.toStdString();
     }
 };
 
-const QStringList kSevenFields{"txtFlyerName",  "txtFlyerAddress",   "txtFlyerCity",
-                               "txtFlyerPhone", "txtFlyerEmail",     "txtFlyerLongitude",
+const QStringList kSevenFields{"txtFlyerName",    "txtFlyerAddress", "txtFlyerCity",
+                               "txtFlyerPhone",   "txtFlyerEmail",   "txtFlyerLongitude",
                                "txtFlyerLatitude"};
 const QStringList kIdleBrowsing{"cmdFlyerAddNew", "cmdFlyerEnd", "txtSearch"};
 const QStringList kEntering =
@@ -172,9 +173,9 @@ TEST_F(FlyerWindow, ChoosingAFlyerShowsHimWithHisClub) {
     EXPECT_EQ(comboItems(w->cboClubList), (QStringList{"1 Hawks", "2 Eagles"}));
 
     clickRow(w->lstFlyerList, 0);
-    const QStringList shown{w->txtFlyerName->text(),  w->txtFlyerAddress->text(),
-                            w->txtFlyerCity->text(),  w->txtFlyerEmail->text(),
-                            w->txtFlyerPhone->text(), w->txtFlyerLongitude->text(),
+    const QStringList shown{w->txtFlyerName->text(),    w->txtFlyerAddress->text(),
+                            w->txtFlyerCity->text(),    w->txtFlyerEmail->text(),
+                            w->txtFlyerPhone->text(),   w->txtFlyerLongitude->text(),
                             w->txtFlyerLatitude->text()};
     EXPECT_EQ(shown, (QStringList{"Adams", "1 Main St", "Town 12345", "a@b.c", "555-0100",
                                   "1234567", "7654321"}));
@@ -323,8 +324,8 @@ TEST_F(FlyerWindow, EditStoresEveryFieldAndShowsTheEditedFlyerAgain) {
     type(w->txtFlyerCity, "Dublin");
     w->cboClubList->setCurrentIndex(1);
     click(w->cmdFlyerSave);
-    EXPECT_EQ(flyers(), (QStringList{"1|Adams||||||", "1|Baker||||||",
-                                     "2|Carter-Jones||Dublin||||"}));
+    EXPECT_EQ(flyers(),
+              (QStringList{"1|Adams||||||", "1|Baker||||||", "2|Carter-Jones||Dublin||||"}));
     // The search is emptied, so the edited flyer now stands third, not first.
     EXPECT_EQ(items(w->lstFlyerList), (QStringList{"Adams", "Baker", "Carter-Jones"}));
     EXPECT_EQ(w->lstFlyerList->currentRow(), 2);
@@ -415,8 +416,9 @@ TEST_F(FlyerWindow, AFailedDeletionKeepsTheFlyerAndEveryBird) {
         raw.setDatabaseName(db->DatabasePath);
         ASSERT_TRUE(raw.open());
         QSqlQuery q(raw);
-        ASSERT_TRUE(q.exec("CREATE TRIGGER keep BEFORE DELETE ON flyerlist "
-                           "BEGIN SELECT RAISE(ABORT, 'flyer is kept'); END"))
+        ASSERT_TRUE(
+            q.exec("CREATE TRIGGER keep BEFORE DELETE ON flyerlist "
+                   "BEGIN SELECT RAISE(ABORT, 'flyer is kept'); END"))
             << q.lastError().text().toStdString();
         raw.close();
     }
@@ -437,8 +439,8 @@ TEST_F(FlyerWindow, AFailedDeletionKeepsTheFlyerAndEveryBird) {
 }
 
 TEST_F(FlyerWindow, SearchListsNamesBeginningWithTheTextLiterallyAndCaseBlind) {
-    for (const char* n : {"Hawkins", "hawkes", "The Hawk", "Ha_ley", "100% Loft", "O'Neil",
-                          "Star*", "Bar|Loft"})
+    for (const char* n :
+         {"Hawkins", "hawkes", "The Hawk", "Ha_ley", "100% Loft", "O'Neil", "Star*", "Bar|Loft"})
         addFlyer(n, 0);
     load();
     struct {
@@ -456,8 +458,8 @@ TEST_F(FlyerWindow, SearchListsNamesBeginningWithTheTextLiterallyAndCaseBlind) {
         {"*", {"No flyers to Show"}},
         {"Bar|", {"Bar|Loft"}},
         {"\"", {"No flyers to Show"}},
-        {"", {"Hawkins", "hawkes", "The Hawk", "Ha_ley", "100% Loft", "O'Neil", "Star*",
-              "Bar|Loft"}},
+        {"",
+         {"Hawkins", "hawkes", "The Hawk", "Ha_ley", "100% Loft", "O'Neil", "Star*", "Bar|Loft"}},
     };
     for (const auto& c : cases) {
         search(c.text);
@@ -552,7 +554,7 @@ TEST_F(FlyerWindow, ReadOnlyFileAtLoadGetsTheDiagnosisAndOnlyEnd) {
     EXPECT_EQ(fileBytes(), before);
 }
 
-TEST_F(FlyerWindow, FileMadeReadOnlyAfterLoadRefusesEveryStoreAndKeepsTheTyping) {
+TEST_F(FlyerWindow, FileMadeReadOnlyAfterLoadRefusesANewFlyerAndKeepsTheTyping) {
     addClub("Hawks");
     addBird(addFlyer("Adams", 1), "AU07  AB000001");
     load();
@@ -566,9 +568,16 @@ TEST_F(FlyerWindow, FileMadeReadOnlyAfterLoadRefusesEveryStoreAndKeepsTheTyping)
     EXPECT_TRUE(w->adding());
     EXPECT_EQ(w->txtFlyerName->text(), "Newcomer");
     EXPECT_EQ(fileBytes(), before);
+
+    // Once the file may be written again, the same Save stores what was typed.
+    QFile::setPermissions(db->DatabasePath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    click(w->cmdFlyerSave);
+    EXPECT_EQ(stored("flyerlist", {"ClubID", "Name"}), (QStringList{"1|Adams", "1|Newcomer"}));
+    EXPECT_EQ(w->txtFlyerName->text(), "Newcomer");
+    EXPECT_FALSE(w->adding());
 }
 
-TEST_F(FlyerWindow, FileMadeReadOnlyAfterLoadRefusesEditAndDelete) {
+TEST_F(FlyerWindow, FileMadeReadOnlyAfterLoadRefusesAnEditAndKeepsTheTyping) {
     addClub("Hawks");
     addBird(addFlyer("Adams", 1), "AU07  AB000001");
     load();
@@ -582,6 +591,9 @@ TEST_F(FlyerWindow, FileMadeReadOnlyAfterLoadRefusesEditAndDelete) {
     expectReadOnlyDiagnosis();
     EXPECT_TRUE(w->editing());
     EXPECT_EQ(w->txtFlyerName->text(), "Renamed");
+    EXPECT_EQ(fileBytes(), before);
+    click(w->cmdFlyerCancel);  // the diagnosis was given once; no further report
+    EXPECT_FALSE(w->editing());
     EXPECT_EQ(fileBytes(), before);
 }
 
@@ -634,8 +646,9 @@ TEST_F(FlyerWindow, WithoutAReceiveAttachedANewFlyerIsStoredAndShownAsAnyOther) 
 TEST_F(FlyerWindow, ThousandsOfFlyersAreListedAndSearched) {
     ASSERT_FALSE(db->inTransaction(FlyersSlot, [&] {
         for (int i = 1; i <= 3000; ++i)
-            if (DbError e = db->insertRow(FlyersSlot, "flyerlist",
-                                          {{"ClubID", 0}, {"Name", QStringLiteral("Flyer %1").arg(i)}}))
+            if (DbError e =
+                    db->insertRow(FlyersSlot, "flyerlist",
+                                  {{"ClubID", 0}, {"Name", QStringLiteral("Flyer %1").arg(i)}}))
                 return e;
         return DbError{};
     }));
