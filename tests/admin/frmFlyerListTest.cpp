@@ -159,6 +159,9 @@ TEST_F(FlyerWindow, EmptyDatabaseShowsThePlaceholdersAndOffersOnlyAdd) {
     EXPECT_EQ(w->cboClubList->currentText(), "No Clubs Listed");
     EXPECT_EQ(enabledControls(), kIdleBrowsing);
     EXPECT_FALSE(w->adding() || w->editing());
+    click(w->cmdFlyerEnd);
+    EXPECT_FALSE(w->isVisible());
+    for (Slot s : {ClubsSlot, BirdsSlot, FlyersSlot}) EXPECT_FALSE(db->isOpen(s));
 }
 
 TEST_F(FlyerWindow, ChoosingAFlyerShowsHimWithHisClub) {
