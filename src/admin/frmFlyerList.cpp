@@ -1,0 +1,525 @@
+#include "frmFlyerList.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "AdminLists.h"
+#include "FieldRules.h"
+
+namespace tarvel {
+
+namespace {
+const QString kWorkspace = QStringLiteral("vbdemoworkspace");
+const QString kFlyersListed = QStringLiteral("Flyers Listed");
+const QString kNoClubs = QStringLiteral("No Clubs Listed");
+constexpr int kNameWidth = 20, kAddressWidth = 50, kCityWidth = 50, kEmailWidth = 50,
+              kPhoneWidth = 15, kPositionWidth = 7;
+}  // namespace
+
+frmFlyerList::frmFlyerList(AdminContext& context, QWidget* parent)
+    : DataWindow(context, "frmFlyerList", QStringLiteral("Tarvel - Flyer List"), parent) {
+    // Created in tab order: the fields top to bottom, the club, the buttons, the list.
+    txtFlyerName = makeEdit("txtFlyerName", kNameWidth);
+    lblFlyerName = makeLabel("lblFlyerName", QStringLiteral("&Name :"), txtFlyerName);
+    txtFlyerAddress = makeEdit("txtFlyerAddress", kAddressWidth);
+    lblFlyerAddress = makeLabel("lblFlyerAddress", QStringLiteral("&Address :"), txtFlyerAddress);
+    txtFlyerCity = makeEdit("txtFlyerCity", kCityWidth);
+    lblFlyerCity = makeLabel("lblFlyerCity", QStringLiteral("&City :"), txtFlyerCity);
+    txtFlyerPhone = makeEdit("txtFlyerPhone", kPhoneWidth);
+    lblFlyerPhone = makeLabel("lblFlyerPhone", QStringLiteral("&Phone :"), txtFlyerPhone);
+    txtFlyerEmail = makeEdit("txtFlyerEmail", kEmailWidth);
+    lblFlyerEmail = makeLabel("lblFlyerEmail", QStringLiteral("E-&Mail :"), txtFlyerEmail);
+    txtFlyerLongitude = makeEdit("txtFlyerLongitude", kPositionWidth);
+    lblFlyerLongitude =
+        makeLabel("lblFlyerLongitude", QStringLiteral("L&ongitude :"), txtFlyerLongitude);
+    txtFlyerLatitude = makeEdit("txtFlyerLatitude", kPositionWidth);
+    lblFlyerLatitude =
+        makeLabel("lblFlyerLatitude", QStringLiteral("L&atitude :"), txtFlyerLatitude);
+    // Only its items can be chosen: the club stored is always one the box offered.
+    cboClubList = new QComboBox(this);
+    cboClubList->setObjectName(QStringLiteral("cboClubList"));
+    cboClubList->setEditable(false);
+    Label1 = makeLabel("Label1", QStringLiteral("Club"), cboClubList);
+    cmdFlyerAddNew = makeButton("cmdFlyerAddNew", QStringLiteral("Add Ne&w"));
+    cmdFlyerSave = makeButton("cmdFlyerSave", QStringLiteral("&Save"));
+    cmdFlyerEdit = makeButton("cmdFlyerEdit", QStringLiteral("Ed&it"));
+    cmdFlyerCancel = makeButton("cmdFlyerCancel", QStringLiteral("Cance&l"));
+    cmdFlyerErase = makeButton("cmdFlyerErase", QStringLiteral("&Delete"));
+    cmdFlyerEnd = makeButton("cmdFlyerEnd", QStringLiteral("En&d"));
+    Frame1 = makeFrame("Frame1", QStringLiteral("Flyer List"));
+    txtSearch = makeEdit("txtSearch", 0);
+    lblSearch = makeLabel("lblSearch", QStringLiteral("S&earch :"), txtSearch);
+    lstFlyerList = makeList("lstFlyerList");
+    lblflyerlistCount = makeLabel("lblflyerlistCount", QString());
+
+    const QList<QLineEdit*> sevenFields{txtFlyerName,    txtFlyerAddress, txtFlyerCity,
+                                        txtFlyerPhone,   txtFlyerEmail,   txtFlyerLongitude,
+                                        txtFlyerLatitude};
+    for (QLineEdit* f : sevenFields) selectAllOnFocus(f);
+    for (QLineEdit* f : {txtFlyerLongitude, txtFlyerLatitude}) acceptKeys(f, isDigitKey);
+    txtSearch->installEventFilter(this);
+
+    const int charWidth = fontMetrics().horizontalAdvance(u'M');
+    txtFlyerName->setMinimumWidth(charWidth * (kNameWidth + 1));
+    for (QLineEdit* f : {txtFlyerLongitude, txtFlyerLatitude, txtFlyerPhone})
+        f->setMinimumWidth(charWidth * (kPositionWidth + 2));
+    cboClubList->setMinimumWidth(charWidth * (kNameWidth + 6));
+    // Wide enough for its caption while a flyer is entered.
+    Label1->setMinimumWidth(Label1->fontMetrics().horizontalAdvance(QStringLiteral("Choose Club")));
+
+    auto* entry = new QGridLayout;
+    int row = 0;
+    for (auto [label, field] : {std::pair<QLabel*, QWidget*>{lblFlyerName, txtFlyerName},
+                                {lblFlyerAddress, txtFlyerAddress},
+                                {lblFlyerCity, txtFlyerCity},
+                                {lblFlyerPhone, txtFlyerPhone},
+                                {lblFlyerEmail, txtFlyerEmail},
+                                {lblFlyerLongitude, txtFlyerLongitude},
+                                {lblFlyerLatitude, txtFlyerLatitude},
+                                {Label1, cboClubList}}) {
+        entry->addWidget(label, row, 0, Qt::AlignRight);
+        entry->addWidget(field, row, 1);
+        ++row;
+    }
+    entry->setColumnStretch(1, 1);
+    auto* buttons = new QGridLayout;
+    QPushButton* const order[] = {cmdFlyerAddNew, cmdFlyerSave,  cmdFlyerEdit,
+                                  cmdFlyerCancel, cmdFlyerErase, cmdFlyerEnd};
+    for (int i = 0; i < 6; ++i) buttons->addWidget(order[i], i / 3, i % 3);
+    auto* left = new QVBoxLayout;
+    left->addLayout(entry);
+    left->addStretch();
+    left->addLayout(buttons);
+
+    auto* listBox = new QGridLayout(Frame1);
+    listBox->addWidget(lblSearch, 0, 0);
+    listBox->addWidget(txtSearch, 0, 1);
+    listBox->addWidget(lstFlyerList, 1, 0, 1, 2);
+    listBox->addWidget(lblflyerlistCount, 2, 0, 1, 2);
+    lstFlyerList->setMinimumSize(
+        QFontMetrics(fixedPitchFont()).horizontalAdvance(QString(kNameWidth + 4, u'M')), 260);
+
+    auto* all = new QHBoxLayout(this);
+    all->addLayout(left, 1);
+    all->addWidget(Frame1);
+
+    setPatternControls(
+        {sevenFields.begin(), sevenFields.end()}, cmdFlyerSave, cmdFlyerCancel,
+        // The list and the search stay still while a flyer is entered: either
+        // would put another flyer in the fields or under the edit.
+        {cmdFlyerAddNew, cmdFlyerErase, cmdFlyerEdit, cmdFlyerEnd, txtSearch, lstFlyerList});
+    closeSlotsOnEnd({ClubsSlot, BirdsSlot, FlyersSlot});
+
+    connect(cmdFlyerAddNew, &QPushButton::clicked, this, &frmFlyerList::cmdFlyerAddNew_Click);
+    connect(cmdFlyerEdit, &QPushButton::clicked, this, &frmFlyerList::cmdFlyerEdit_Click);
+    connect(cmdFlyerSave, &QPushButton::clicked, this, &frmFlyerList::cmdFlyerSave_Click);
+    connect(cmdFlyerCancel, &QPushButton::clicked, this, &frmFlyerList::cmdFlyerCancel_Click);
+    connect(cmdFlyerErase, &QPushButton::clicked, this, &frmFlyerList::cmdFlyerErase_Click);
+    connect(cmdFlyerEnd, &QPushButton::clicked, this, &QWidget::close);
+    connect(lstFlyerList, &QListWidget::itemSelectionChanged, this, [this] {
+        if (!filling_) lstFlyerList_Click();
+    });
+    connect(txtSearch, &QLineEdit::textChanged, this, &frmFlyerList::txtSearch_Change);
+}
+
+void frmFlyerList::attachReceiveContinuation(
+    std::function<void(const QString& flyerName)> continuation) {
+    continueReceive_ = std::move(continuation);
+}
+
+bool frmFlyerList::Form_Load() {
+    backToIdle();
+    setEnabled({cmdFlyerEdit, cmdFlyerErase}, false);
+    if (!openSlots({FlyersSlot, ClubsSlot, BirdsSlot}, kWorkspace)) {
+        // Nothing can be listed or stored; End still closes the window.
+        setEnabled({cmdFlyerAddNew, txtSearch, lstFlyerList}, false);
+        return false;
+    }
+    // The box first: a flyer shown at once (the only one listed) keeps his own club
+    // in it, not the first club of a box filled after him.
+    if (const DbError e = FillClubCombo()) reportError(e);
+    FillFlyerList();
+    return true;
+}
+
+void frmFlyerList::backToIdle() {
+    endEntry();
+    Label1->setText(QStringLiteral("Club"));
+    cboClubList->setEnabled(false);
+    setEnabled({cmdFlyerAddNew, cmdFlyerEnd, txtSearch}, true);
+    lstFlyerList->setEnabled(flyersListed_ > 0);
+}
+
+DbError frmFlyerList::fillClubItems() {
+    RecordSet& clubs = db_.recordSet(ClubsSlot);
+    if (const DbError e = clubs.openTable(QStringLiteral("clubs"))) return e;
+    QStringList items;
+    for (clubs.moveFirst(); !clubs.eof(); clubs.moveNext())
+        items << clubComboItem(clubs.value("ClubID").toLongLong(), clubs.text("ClubName"));
+    clubs.moveFirst();
+    cboClubList->clear();
+    cboClubList->addItems(items.isEmpty() ? QStringList{kNoClubs} : items);
+    return {};
+}
+
+DbError frmFlyerList::FillClubCombo() {
+    if (const DbError e = fillClubItems()) return e;
+    cboClubList->setEnabled(db_.recordSet(ClubsSlot).count() > 0);
+    cboClubList->setCurrentIndex(0);
+    return {};
+}
+
+void frmFlyerList::showClub(qint64 clubId, const QString& clubName) {
+    const QString item = clubComboItem(clubId, clubName);
+    int at = cboClubList->findText(item);
+    if (at < 0) {
+        if (const DbError e = fillClubItems()) reportError(e);
+        at = cboClubList->findText(item);
+    }
+    cboClubList->setCurrentIndex(at);
+}
+
+bool frmFlyerList::mendMissingClub(qint64 flyerId) {
+    RecordSet& clubs = db_.recordSet(ClubsSlot);
+    if (!succeeded(clubs.openTable(QStringLiteral("clubs")))) return false;
+    // With no club at all there is nothing to mend with; storing club 0 again would
+    // only fail the same way on the next display.
+    if (clubs.count() == 0) return false;
+    clubs.moveFirst();
+    const qint64 clubId = clubs.value("ClubID").toLongLong();
+    const QString clubName = clubs.text("ClubName");
+    if (!reopenSlots()) return false;
+    RecordSet& flyers = db_.recordSet(FlyersSlot);
+    DbError e = flyers.open(QStringLiteral("flyerlist"),
+                            Condition::equals(QStringLiteral("FlyerID"), flyerId));
+    if (!e) {
+        flyers.moveFirst();
+        // Only the club changes: the fields may still hold another flyer's details.
+        e = flyers.editCurrent({{QStringLiteral("ClubID"), clubId}});
+    }
+    if (e) {
+        reportStoreError(e);
+        return false;
+    }
+    showClub(clubId, clubName);
+    return true;
+}
+
+bool frmFlyerList::flyersSlotReady() {
+    return db_.isOpen(FlyersSlot) || !db_.OpenAdminDatabase(FlyersSlot, kWorkspace);
+}
+
+void frmFlyerList::FillFlyerList() {
+    filling_ = true;
+    // A slot left closed by a failed re-open has had its diagnosis: list nothing quietly.
+    const DbError e =
+        flyersSlotReady() ? selectFlyers(db_, txtSearch->text()) : DbError{kNotOpen, QString()};
+    if (e && e.number != kNotOpen) reportError(e);
+    const QStringList lines = e ? QStringList() : flyerLines(db_.recordSet(FlyersSlot));
+    flyersListed_ = int(lines.size());
+    if (!lines.isEmpty()) {
+        fillList(lstFlyerList, lines, QString());
+        lblflyerlistCount->setText(countText(lstFlyerList->count(), kFlyersListed));
+    } else {
+        fillList(lstFlyerList, {}, QStringLiteral("No flyers to Show"));
+        lblflyerlistCount->setText(countText(0, kFlyersListed));
+        setEnabled({cmdFlyerAddNew, cmdFlyerEnd}, true);
+        setEnabled({cmdFlyerEdit, cmdFlyerErase, cmdFlyerSave, cmdFlyerCancel}, false);
+        shownFlyerId_ = 0;
+    }
+    filling_ = false;
+    if (lines.size() == 1) selectRow(0);
+}
+
+void frmFlyerList::selectRow(int row) {
+    if (row < 0 || row >= lstFlyerList->count() || !lstFlyerList->isEnabled()) return;
+    filling_ = true;
+    lstFlyerList->setCurrentRow(row);
+    lstFlyerList->item(row)->setSelected(true);
+    filling_ = false;
+    lstFlyerList_Click();
+}
+
+void frmFlyerList::selectFlyer(const QString& name) {
+    for (int i = 0; i < lstFlyerList->count(); ++i) {
+        if (lstFlyerList->item(i)->text() == name) {
+            selectRow(i);
+            return;
+        }
+    }
+}
+
+QString frmFlyerList::selectedName() const {
+    const QList<QListWidgetItem*> chosen = lstFlyerList->selectedItems();
+    return chosen.isEmpty() ? QString() : chosen.first()->text();
+}
+
+void frmFlyerList::lstFlyerList_Click() {
+    if (!lstFlyerList->isEnabled()) return;
+    const QString name = selectedName();
+    if (name.isEmpty() || !flyersSlotReady()) return;
+    RecordSet& flyers = db_.recordSet(FlyersSlot);
+    if (!succeeded(flyers.open(QStringLiteral("flyerlist"),
+                               Condition::nameEquals(QStringLiteral("Name"), name))))
+        return;
+    if (flyers.count() == 0) {
+        // Removed since the list was filled: there is no flyer to show.
+        clearFields();
+        cboClubList->setCurrentIndex(-1);
+        shownFlyerId_ = 0;
+        setEnabled({cmdFlyerEdit, cmdFlyerErase}, false);
+        return;
+    }
+    flyers.moveFirst();
+    const qint64 flyerId = flyers.value("FlyerID").toLongLong();
+    const qint64 clubId = flyers.value("ClubID").toLongLong();
+    const QString values[] = {flyers.text("Name"),         flyers.text("Address"),
+                              flyers.text("CityStateZip"), flyers.text("email"),
+                              flyers.text("Phone"),        flyers.text("Longitude"),
+                              flyers.text("Latitude")};
+    shownFlyerId_ = flyerId;
+
+    RecordSet& clubs = db_.recordSet(ClubsSlot);
+    const DbError clubError =
+        clubs.open(QStringLiteral("clubs"), Condition::equals(QStringLiteral("ClubID"), clubId),
+                   {QStringLiteral("ClubName")});
+    if (clubError)
+        reportError(clubError);
+    else if (clubs.count() > 0)
+        showClub(clubId, clubs.text("ClubName"));
+    else if (!mendMissingClub(flyerId))
+        cboClubList->setCurrentIndex(-1);
+
+    // The flyer's birds, which a deletion removes with him.
+    if (const DbError e = selectBirdsOf(db_, flyerId)) reportError(e);
+
+    QLineEdit* const fields[] = {txtFlyerName,  txtFlyerAddress,   txtFlyerCity,    txtFlyerEmail,
+                                 txtFlyerPhone, txtFlyerLongitude, txtFlyerLatitude};
+    for (int i = 0; i < 7; ++i) fields[i]->setText(values[i]);
+    cboClubList->setEnabled(false);
+    setEnabled({cmdFlyerEdit, cmdFlyerErase, cmdFlyerAddNew}, true);
+    resetErrorCount();
+}
+
+void frmFlyerList::clearFields() {
+    for (QLineEdit* f : {txtFlyerName, txtFlyerAddress, txtFlyerCity, txtFlyerPhone, txtFlyerEmail,
+                         txtFlyerLongitude, txtFlyerLatitude})
+        f->clear();
+}
+
+void frmFlyerList::clearSearch() {
+    const QSignalBlocker quiet(txtSearch);
+    txtSearch->clear();
+}
+
+void frmFlyerList::cmdFlyerAddNew_Click() {
+    Label1->setText(QStringLiteral("Choose Club"));
+    clearFields();
+    beginEntry(Mode::Adding);
+    txtFlyerName->setFocus();
+    if (const DbError e = FillClubCombo()) reportError(e);
+}
+
+void frmFlyerList::cmdFlyerEdit_Click() {
+    if (shownFlyerId_ == 0) return;
+    Label1->setText(QStringLiteral("Choose Club"));
+    beginEntry(Mode::Editing);
+    cboClubList->setEnabled(true);
+    txtFlyerName->setFocus();
+}
+
+void frmFlyerList::cmdFlyerSave_Click() {
+    if (cboClubList->currentText().isEmpty() && cboClubList->count() > 0)
+        cboClubList->setCurrentIndex(0);
+    if (adding())
+        add();
+    else if (editing())
+        edit_entry();
+}
+
+// A name made only of characters that cleaning removes would be stored empty.
+bool frmFlyerList::nameEntered() {
+    const QString name = CleanText(txtFlyerName->text());
+    if (name.isEmpty()) {
+        showInputError(QStringLiteral("Must enter a name!"));
+        txtFlyerName->setFocus();
+        return false;
+    }
+    txtFlyerName->setText(name);
+    return true;
+}
+
+FieldValues frmFlyerList::storedRow() const {
+    return {{QStringLiteral("ClubID"), clubIdOfComboText(cboClubList->currentText())},
+            {QStringLiteral("Name"), txtFlyerName->text()},
+            {QStringLiteral("Address"), txtFlyerAddress->text()},
+            {QStringLiteral("CityStateZip"), txtFlyerCity->text()},
+            {QStringLiteral("email"), txtFlyerEmail->text()},
+            {QStringLiteral("Phone"), txtFlyerPhone->text()},
+            {QStringLiteral("Longitude"), txtFlyerLongitude->text()},
+            {QStringLiteral("Latitude"), txtFlyerLatitude->text()}};
+}
+
+bool frmFlyerList::reopenSlots() {
+    return openSlots({FlyersSlot, ClubsSlot, BirdsSlot}, kWorkspace);
+}
+
+void frmFlyerList::reportStoreError(const DbError& error) {
+    if (error.number == kFileNotFound || error.number == kCannotWrite)
+        ReportDatabaseUnavailable(prompts_, error.number,
+                                  QFileInfo(db_.DatabasePath).absolutePath());
+    else
+        reportError(error);
+}
+
+void frmFlyerList::add() {
+    if (!nameEntered() || !reopenSlots()) return;
+    const QString name = txtFlyerName->text();
+    const FieldValues row = storedRow();
+    bool duplicate = false;
+    // The test and the store in one transaction: no other writer gets between them.
+    const DbError e = db_.inTransaction(FlyersSlot, [&]() -> DbError {
+        RecordSet& flyers = db_.recordSet(FlyersSlot);
+        if (const DbError found = flyers.open(QStringLiteral("flyerlist"),
+                                              Condition::nameEquals(QStringLiteral("Name"), name)))
+            return found;
+        duplicate = flyers.count() > 0;
+        return duplicate ? DbError{} : flyers.addNew(row);
+    });
+    if (e) {
+        reportStoreError(e);
+        return;
+    }
+    if (duplicate) {
+        showMessage(name + QStringLiteral(" already exists, please choose another."));
+        txtFlyerName->clear();
+        txtFlyerName->setFocus();
+        return;
+    }
+    if (db_.ReceiveAddsFlyer && continueReceive_) {
+        // The receive goes on in the bird window; this window is done. Nothing of the
+        // window is touched once it is closed.
+        const auto continuation = continueReceive_;
+        AdminDatabase& db = db_;
+        close();
+        continuation(name);
+        db.ReceiveAddsFlyer = false;
+        return;
+    }
+    clearFields();
+    clearSearch();
+    backToIdle();
+    FillFlyerList();
+    selectFlyer(name);
+    lstFlyerList->setFocus();
+}
+
+void frmFlyerList::edit_entry() {
+    if (shownFlyerId_ == 0 || !nameEntered() || !reopenSlots()) return;
+    const qint64 id = shownFlyerId_;
+    const QString name = txtFlyerName->text();
+    const FieldValues row = storedRow();
+    bool duplicate = false;
+    const DbError e = db_.inTransaction(FlyersSlot, [&]() -> DbError {
+        RecordSet& flyers = db_.recordSet(FlyersSlot);
+        // Another flyer of that name would make either of them unreachable by name.
+        if (const DbError found = flyers.open(QStringLiteral("flyerlist"),
+                                              Condition::nameEquals(QStringLiteral("Name"), name)))
+            return found;
+        for (flyers.moveFirst(); !flyers.eof(); flyers.moveNext())
+            duplicate = duplicate || flyers.value("FlyerID").toLongLong() != id;
+        if (duplicate) return {};
+        if (const DbError opened = flyers.open(QStringLiteral("flyerlist"),
+                                               Condition::equals(QStringLiteral("FlyerID"), id)))
+            return opened;
+        flyers.moveFirst();
+        return flyers.editCurrent(row);
+    });
+    if (e) {
+        reportStoreError(e);
+        return;
+    }
+    if (duplicate) {
+        showMessage(name + QStringLiteral(" already exists, please choose another."));
+        txtFlyerName->clear();
+        txtFlyerName->setFocus();
+        return;
+    }
+    clearFields();
+    clearSearch();
+    backToIdle();
+    FillFlyerList();
+    // The edited flyer again, wherever the emptied search has put him in the list.
+    selectFlyer(name);
+    lstFlyerList->setFocus();
+}
+
+void frmFlyerList::cmdFlyerCancel_Click() {
+    const QString remembered = selectedName();
+    clearFields();
+    cboClubList->setCurrentIndex(-1);
+    clearSearch();
+    backToIdle();
+    FillFlyerList();
+    // By name: with the search emptied the flyer may stand elsewhere in the list.
+    if (!remembered.isEmpty()) selectFlyer(remembered);
+    lstFlyerList->setFocus();
+}
+
+void frmFlyerList::cmdFlyerErase_Click() {
+    if (shownFlyerId_ == 0) return;
+    if (!confirmDelete(QStringLiteral(
+            "Are you sure you wish to DELETE this flyer and all of their inventory?")))
+        return;
+    if (!reopenSlots()) return;
+    const qint64 id = shownFlyerId_;
+    // Both go or neither: birds without their flyer could never be listed or removed.
+    const DbError e = db_.inTransaction(FlyersSlot, [&]() -> DbError {
+        if (const DbError birds =
+                db_.deleteRows(FlyersSlot, QStringLiteral("birds"),
+                               Condition::equals(QStringLiteral("BirdFlyerID"), id)))
+            return birds;
+        return db_.deleteRows(FlyersSlot, QStringLiteral("flyerlist"),
+                              Condition::equals(QStringLiteral("FlyerID"), id));
+    });
+    if (e) {
+        reportStoreError(e);
+        return;
+    }
+    shownFlyerId_ = 0;
+    clearFields();
+    cboClubList->setCurrentIndex(-1);
+    clearSearch();
+    backToIdle();
+    setEnabled({cmdFlyerEdit, cmdFlyerErase}, false);
+    FillFlyerList();
+    if (flyersListed_ > 0) {
+        selectRow(0);
+        lstFlyerList->setFocus();
+    }
+}
+
+void frmFlyerList::txtSearch_Change() {
+    cboClubList->setCurrentIndex(-1);
+    cboClubList->setEnabled(false);
+    clearFields();
+    shownFlyerId_ = 0;
+    setEnabled({cmdFlyerEdit, cmdFlyerErase}, false);
+    FillFlyerList();
+}
+
+bool frmFlyerList::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == txtSearch && event->type() == QEvent::MouseButtonPress) txtSearch_Change();
+    return DataWindow::eventFilter(watched, event);
+}
+
+}  // namespace tarvel

@@ -1,0 +1,120 @@
+#pragma once
+// The flyer window: lists the flyers by name, filters them by the beginning of the
+// name, shows the chosen flyer with his club, adds, edits and deletes a flyer (with all
+// of his birds). Flyer names are unique without regard to letter case, since every
+// other window finds a flyer by name.
+//
+// The flyer shown is remembered by his FlyerID, not only as the current row of the
+// flyers slot: the list's search and refills replace that result set, and Edit and
+// Delete must still act on the flyer the user sees.
+#include <QString>
+#include <functional>
+
+#include "DataWindow.h"
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+
+namespace tarvel {
+
+class frmFlyerList final : public DataWindow {
+    Q_OBJECT
+  public:
+    explicit frmFlyerList(AdminContext& context, QWidget* parent = nullptr);
+    // Runs the window's load; false when the database could not be opened.
+    bool Form_Load();
+
+    // Fills cboClubList from the clubs table: "<ClubID> <ClubName>" per club, or the
+    // single item "No Clubs Listed" with the box disabled; the first item is shown.
+    // Failures are returned to the caller.
+    DbError FillClubCombo();
+
+    // The rest of an inventory receive whose owner is stored here as a new flyer.
+    // When ReceiveAddsFlyer is set and a continuation is attached, storing the new
+    // flyer hands his name to it, clears the flag and closes this window. Without
+    // one, a new flyer is stored and shown as any other.
+    void attachReceiveContinuation(std::function<void(const QString& flyerName)> continuation);
+
+    QLabel* lblFlyerName;
+    QLineEdit* txtFlyerName;
+    QLabel* lblFlyerAddress;
+    QLineEdit* txtFlyerAddress;
+    QLabel* lblFlyerCity;
+    QLineEdit* txtFlyerCity;
+    QLabel* lblFlyerPhone;
+    QLineEdit* txtFlyerPhone;
+    QLabel* lblFlyerEmail;
+    QLineEdit* txtFlyerEmail;
+    QLabel* lblFlyerLongitude;
+    QLineEdit* txtFlyerLongitude;
+    QLabel* lblFlyerLatitude;
+    QLineEdit* txtFlyerLatitude;
+    QLabel* Label1;
+    QComboBox* cboClubList;
+    QPushButton* cmdFlyerAddNew;
+    QPushButton* cmdFlyerSave;
+    QPushButton* cmdFlyerEdit;
+    QPushButton* cmdFlyerCancel;
+    QPushButton* cmdFlyerErase;
+    QPushButton* cmdFlyerEnd;
+    QGroupBox* Frame1;
+    QListWidget* lstFlyerList;
+    QLabel* lblflyerlistCount;
+    QLabel* lblSearch;
+    QLineEdit* txtSearch;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void cmdFlyerAddNew_Click();
+    void cmdFlyerEdit_Click();
+    void cmdFlyerSave_Click();
+    void cmdFlyerCancel_Click();
+    void cmdFlyerErase_Click();
+    void lstFlyerList_Click();
+    void txtSearch_Change();
+
+    void FillFlyerList();
+    void add();
+    void edit_entry();
+
+    // The clubs as box items; the box's enabled state and text are left alone.
+    DbError fillClubItems();
+    // Shows "<ClubID> <ClubName>" in the box, refilling it when the club joined or was
+    // renamed since the box was filled.
+    void showClub(qint64 clubId, const QString& clubName);
+    // A flyer whose club no longer exists joins the first club; false when there is none.
+    bool mendMissingClub(qint64 flyerId);
+    // The seven fields as stored, with the club of the box.
+    FieldValues storedRow() const;
+    // The cleaned name back in its field; false (with the message) when nothing is left.
+    bool nameEntered();
+    // The slots opened afresh before a write, so that a file made read-only or removed
+    // since the window loaded gets its diagnosis and nothing is written.
+    bool reopenSlots();
+    // The flyers slot, opened again quietly when a failed re-open left it closed.
+    bool flyersSlotReady();
+    // A failed store: the database diagnosis for a file that cannot be used, the
+    // failure report otherwise.
+    void reportStoreError(const DbError& error);
+    // Shows the listed flyer of that name, if he is listed.
+    void selectFlyer(const QString& name);
+    void selectRow(int row);
+    QString selectedName() const;
+    void clearFields();
+    // Empties the search field without running its change handler.
+    void clearSearch();
+    void backToIdle();
+
+    std::function<void(const QString&)> continueReceive_;
+    qint64 shownFlyerId_ = 0;  // 0: no flyer shown
+    int flyersListed_ = 0;
+    bool filling_ = false;
+};
+
+}  // namespace tarvel
