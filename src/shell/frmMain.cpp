@@ -20,6 +20,7 @@
 #include "Protocol.h"
 #include "SerialPort.h"
 #include "frmClubData.h"
+#include "frmFlyerList.h"
 #include "frmConfig.h"
 #include "frmLiberations.h"
 
@@ -30,8 +31,8 @@ namespace {
 // Commands whose windows or transfers have not landed yet: shown, but disabled.
 // A command leaves this list when its handler is connected.
 const QSet<QString> kNotYetBuilt = {
-    QStringLiteral("mnuImportDOS"),  QStringLiteral("FlyerData"),
-    QStringLiteral("BirdList"),      QStringLiteral("mnuWinSpeed"),
+    QStringLiteral("mnuImportDOS"),  QStringLiteral("BirdList"),
+    QStringLiteral("mnuWinSpeed"),
     QStringLiteral("mnuRaceReport"), QStringLiteral("mnuDOSRaceData"),
     QStringLiteral("mnuCompactDatabase"), QStringLiteral("mnuRepairDatabase"),
 };
@@ -144,6 +145,7 @@ void frmMain::buildMenus() {
     connect(configsetup, &QAction::triggered, this, &frmMain::configsetup_Click);
     connect(clubdata, &QAction::triggered, this, &frmMain::clubdata_Click);
     connect(liberationdata, &QAction::triggered, this, &frmMain::liberationdata_Click);
+    connect(FlyerData, &QAction::triggered, this, &frmMain::FlyerData_Click);
     connect(mnuHelp, &QAction::triggered, this, &frmMain::mnuHelp_Click);
     refreshCommands();
 }
@@ -327,9 +329,11 @@ void frmMain::openDataWindow(QPointer<Window>& window) {
 
 frmClubData* frmMain::clubWindow() const { return clubWindow_.data(); }
 frmLiberations* frmMain::liberationWindow() const { return liberationWindow_.data(); }
+frmFlyerList* frmMain::flyerWindow() const { return flyerWindow_.data(); }
 
 void frmMain::clubdata_Click() { openDataWindow(clubWindow_); }
 void frmMain::liberationdata_Click() { openDataWindow(liberationWindow_); }
+void frmMain::FlyerData_Click() { openDataWindow(flyerWindow_); }
 
 void frmMain::mnuHelp_Click() {
     if (!QFileInfo::exists(helpFile_)) {

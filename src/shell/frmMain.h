@@ -21,6 +21,7 @@ namespace tarvel {
 struct ProgramContext;
 class frmConfig;
 class frmClubData;
+class frmFlyerList;
 class frmLiberations;
 
 class frmMain final : public QMainWindow {
@@ -37,6 +38,7 @@ public:
     // The administration windows while they are loaded; null otherwise.
     frmClubData* clubWindow() const;
     frmLiberations* liberationWindow() const;
+    frmFlyerList* flyerWindow() const;
     // Status bar panel 1 to 12.
     QString panelText(int panel) const;
 
@@ -84,6 +86,7 @@ private:
     void configsetup_Click();
     void clubdata_Click();
     void liberationdata_Click();
+    void FlyerData_Click();
     // Brings a loaded window up again, or creates and loads it.
     template <class Window>
     void openDataWindow(QPointer<Window>& window);
@@ -101,6 +104,7 @@ private:
     frmConfig* config_ = nullptr;
     QPointer<frmClubData> clubWindow_;
     QPointer<frmLiberations> liberationWindow_;
+    QPointer<frmFlyerList> flyerWindow_;
     QTimer* clockTimer_ = nullptr;
     QString helpFile_;
     bool databaseAvailable_ = true;

@@ -21,6 +21,7 @@
 #include "ShellTestSupport.h"
 #include "SimulatedPort.h"
 #include "frmClubData.h"
+#include "frmFlyerList.h"
 #include "frmConfig.h"
 #include "frmLiberations.h"
 #include "frmMain.h"
@@ -114,6 +115,10 @@ TEST_F(MainFixture, AdministrationWindowsOpenOnceAndComeUpAgain) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(main->liberationWindow(), nullptr);
     EXPECT_FALSE(ctx->database.isOpen(Slot::Orte));  // its slot closed with it
+
+    main->FlyerData->trigger();
+    ASSERT_NE(main->flyerWindow(), nullptr);
+    EXPECT_EQ(main->flyerWindow()->lblflyerlistCount->text(), "0 Flyers Listed");
     EXPECT_TRUE(f.prompts.prompts().empty()) << f.prompts.texts().join("|").toStdString();
 }
 
@@ -251,7 +256,7 @@ TEST_F(MainFixture, MenuTreeCaptionsAndWhatWorksNow) {
          {{"mnuImportDOS", "Import DOS Files", false}, {"hyphen6", "-", true}, {"exit", "E&xit", true}}},
         {{"mnuAdmin", "&Administration", true},
          {{"clubdata", "&Club Data", true},
-          {"FlyerData", "&Flyer Data", false},
+          {"FlyerData", "&Flyer Data", true},
           {"BirdList", "&Bird Inventory", false},
           {"liberationdata", "&Liberation Data", true}}},
         {{"mnuRaceData", "&Race Information", true},

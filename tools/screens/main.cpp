@@ -4,6 +4,7 @@
 //   xvfb-run -a -s '-screen 0 1280x1024x24' build/bin/tarvel-screens shots/
 #include <QApplication>
 #include <QDir>
+#include <QListWidget>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -16,6 +17,7 @@
 #include "ColourTable.h"
 #include "ScriptedPrompts.h"
 #include "frmClubData.h"
+#include "frmFlyerList.h"
 #include "frmLiberations.h"
 
 using namespace tarvel;
@@ -58,6 +60,9 @@ bool save(AdminContext& context, const QString& file) {
     auto* w = new Window(context);
     if (!w->Form_Load()) return false;
     w->show();
+    // A record shown, as after the user picked the first entry.
+    if (auto* list = w->template findChild<QListWidget*>(); list && list->count() > 0)
+        list->setCurrentRow(0);
     QApplication::processEvents();
     const bool ok = w->grab().save(file);
     w->close();
@@ -82,6 +87,7 @@ int main(int argc, char** argv) {
     PigeonColourTable colours;
     AdminContext context{db, prompts, colours, [] { return QStringLiteral("AU"); }};
     bool ok = save<frmClubData>(context, out.filePath("club.png"));
+    ok = save<frmFlyerList>(context, out.filePath("flyers.png")) && ok;
     ok = save<frmLiberations>(context, out.filePath("liberations.png")) && ok;
     return ok ? 0 : 1;
 }
