@@ -112,6 +112,48 @@ QString nextBandNumber(const QString& typed) {
     return bandNumberStored(QString::number(ok && n >= 0 ? n + 1 : 1));
 }
 
+bool hatchYearAllowed(const QString& typed) {
+    if (typed.trimmed().isEmpty()) return true;
+    bool ok = false;
+    const int year = typed.trimmed().toInt(&ok);
+    return ok && year >= 0 && year <= kLastHatchYear;
+}
+
+BirdRow bandFromFields(const QString& org, const QString& year, const QString& club,
+                       const QString& number) {
+    BirdRow b;
+    b.NatOrg = org.toUpper();
+    b.HatchYr = hatchYearStored(year);
+    // Upper case first: a letter that grows in upper case must not push the width past 4.
+    b.clubletters = clubLettersShown(club.toUpper());
+    b.bnumber = bandNumberStored(number);
+    return b;
+}
+
+QString bandExistsMessage(const QString& key) {
+    return key + QStringLiteral(
+                     " already exists, please select another Nat Org, Hatch Year, Club, or Band number");
+}
+
+std::optional<int> colourBoxPosition(const PigeonColourTable& colours, int code) {
+    if (code < 0) return std::nullopt;
+    if (code <= 31) return code;
+    const int position = colours.positionOf(code);
+    if (position < 0) return std::nullopt;
+    return position;
+}
+
+QString colourStoredForName(const PigeonColourTable& colours, const QString& name) {
+    int chosen = 0;
+    for (int position = 0; position <= colours.lastPosition; ++position) {
+        if (colours.nameAt(position)->compare(name, Qt::CaseInsensitive) == 0) {
+            chosen = position;
+            break;
+        }
+    }
+    return QString(QChar(*colours.codeAt(chosen)));
+}
+
 // ---- liberation points ----
 
 QString raceNumberStored(const QString& typed) { return PadText(typed, 2, kZero, kRight); }

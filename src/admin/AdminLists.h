@@ -4,6 +4,7 @@
 // tarvel-cli both list through these, so a listing reads the same in either.
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <vector>
 
 namespace tarvel {
@@ -59,6 +60,21 @@ QString clubLettersShown(const QString& typed);
 QString bandNumberStored(const QString& typed);
 // The band number after typed, in six digits: "000123" gives "000124", "999999" "000000".
 QString nextBandNumber(const QString& typed);
+// The year's numeric value lies in 0..31 (an empty field counts as 0).
+bool hatchYearAllowed(const QString& typed);
+// The four band parts as stored from the fields as typed: organisation upper case, year
+// zero-filled to 2, club letters upper case right-aligned in 4, band number zero-filled
+// to 6; the band key is then always 14 characters.
+BirdRow bandFromFields(const QString& org, const QString& year, const QString& club,
+                       const QString& number);
+// key + " already exists, please select another Nat Org, Hatch Year, Club, or Band number"
+QString bandExistsMessage(const QString& key);
+// The colour box position that shows a stored colour code: the position of the code for
+// codes above 31, the code itself for 0..31; nullopt when no position shows it.
+std::optional<int> colourBoxPosition(const PigeonColourTable& colours, int code);
+// The stored colour for the colour box text: the colour of that name in any letter case,
+// Barless (position 0) when the text names no colour.
+QString colourStoredForName(const PigeonColourTable& colours, const QString& name);
 
 // ---- liberation points ----
 // racenum zero-padded to 2 (a longer text keeps its last 2 characters).

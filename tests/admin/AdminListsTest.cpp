@@ -80,6 +80,46 @@ TEST(BandFields, NationalOrganisationRule) {
     EXPECT_EQ(hatchYearMessage(), "Valid years are 0--> <--31");
 }
 
+TEST(BandFields, HatchYearRange) {
+    for (const char* ok : {"", "0", "00", "7", "31"}) EXPECT_TRUE(hatchYearAllowed(ok)) << ok;
+    for (const char* bad : {"32", "99", "x"}) EXPECT_FALSE(hatchYearAllowed(bad)) << bad;
+}
+
+TEST(BandFields, StoredFromTheFieldsAsTyped) {
+    struct {
+        QString org, year, club, number, key;
+    } cases[] = {
+        {"us", "7", "ab", "123", "US07  AB000123"},
+        {"AU", "07", "ABCD", "000123", "AU07ABCD000123"},
+        {"ca", "", "o'b", "1234567", "CA00 O'B234567"},
+        {"mx", "31", "ß", "9", "MX31  SS000009"},  // upper case is wider: still 4
+    };
+    for (const auto& c : cases) {
+        const BirdRow b = bandFromFields(c.org, c.year, c.club, c.number);
+        EXPECT_EQ(bandKeyOf(b), c.key) << c.club.toStdString();
+        EXPECT_EQ(bandKeyOf(b).size(), 14);
+    }
+    EXPECT_EQ(bandExistsMessage("US07  AB000123"),
+              "US07  AB000123 already exists, please select another Nat Org, Hatch Year, Club, "
+              "or Band number");
+}
+
+TEST(BandFields, ColourBoxPositionsAndStoredColours) {
+    const PigeonColourTable colours;
+    struct {
+        int code;
+        std::optional<int> position;
+    } shown[] = {{91, 0}, {32, 57}, {74, 9}, {78, 22}, {5, 5}, {0, 0}, {31, 31},
+                 {61, std::nullopt}, {71, std::nullopt}, {200, std::nullopt}, {-1, std::nullopt}};
+    for (const auto& c : shown) EXPECT_EQ(colourBoxPosition(colours, c.code), c.position) << c.code;
+    struct {
+        QString name, stored;
+    } stored[] = {{"Other", " "}, {"Barless", "["}, {"blue", "J"}, {"Check Pied", "N"},
+                  {"", "["}, {"Bleu", "["}, {"Blue ", "["}};
+    for (const auto& c : stored)
+        EXPECT_EQ(colourStoredForName(colours, c.name), c.stored) << c.name.toStdString();
+}
+
 TEST(LiberationLines, NumberMarkDateAndPlaceInFixedColumns) {
     EXPECT_EQ(orteListLine("07", "0214", "ORLEANS"), "07  02/14  ORLEANS");
     EXPECT_EQ(orteListLine("00", "1231", "X"), "00**12/31  X");

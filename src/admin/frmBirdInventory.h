@@ -1,0 +1,133 @@
+#pragma once
+// The bird inventory window: pick a flyer, see his birds as fixed-width lines, add, edit
+// or delete birds one at a time or delete a selection. A bird is identified by its band
+// key, unique across all flyers; every store checks it and writes in one transaction, so
+// the rule holds however Save is reached. The transfer buttons belong to a higher
+// subsystem, which attaches their work when the shell builds the window.
+#include <functional>
+
+#include "AdminLists.h"
+#include "DataWindow.h"
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QRadioButton;
+
+namespace tarvel {
+
+class frmBirdInventory final : public DataWindow {
+    Q_OBJECT
+public:
+    explicit frmBirdInventory(AdminContext& context, QWidget* parent = nullptr);
+    // Runs the window's load; false when the database could not be opened.
+    bool Form_Load();
+    // The transfers behind "Send Birds" and "Receive Birds"; without one its button
+    // stays disabled.
+    void attachSend(std::function<void()> send);
+    void attachReceive(std::function<void()> receive);
+
+    // Operations the transfers call as well.
+    void FillBirdFlyerList();
+    void FillNatOrgList();
+    void FillColourList();
+    void UpdateSaveButton();
+    void lstBIFlyerList_Click();
+    void lstPigeonList_Click();
+    void AddBird();
+    void editbird();
+
+    QString LastSavedKey;
+    int PositionFromEnd = 0;
+    // The flyer chosen in the flyer list; 0 when none is.
+    qint64 currentFlyerId() const { return flyerId_; }
+
+    QGroupBox* Frame1;
+    QLabel* lblBISearch;
+    QLineEdit* txtBISearch;
+    QListWidget* lstBIFlyerList;
+    QLabel* lblBIFlyerListCount;
+    QGroupBox* Frame3;
+    QLabel* Label1;
+    QLabel* Label2;
+    QLabel* Label3;
+    QListWidget* lstPigeonList;
+    QLabel* lblPigeonList;
+    QCheckBox* chkSendOnlySelectBirds;
+    QPushButton* cmdSendBirds;
+    QPushButton* cmdReceiveBirds;
+    QGroupBox* Frame2;
+    QLabel* lblOrg;
+    QComboBox* cmbOrg;
+    QLabel* lblYear;
+    QLineEdit* txtYear;
+    QLabel* lblClub;
+    QLineEdit* txtClub;
+    QLabel* lblNumber;
+    QLineEdit* txtIdNumber;
+    QLabel* lblColor;
+    QComboBox* cmbColor;
+    QRadioButton* optCock;
+    QRadioButton* optHen;
+    QPushButton* cmdBirdAddNew;
+    QPushButton* cmdBirdEdit;
+    QPushButton* cmdBirdSave;
+    QPushButton* cmdBirdCancel;
+    QPushButton* cmdBirdDelete;
+    QPushButton* cmdBirdEnd;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void cmdBirdAddNew_Click();
+    void cmdBirdEdit_Click();
+    void cmdBirdSave_Click();
+    void cmdBirdCancel_Click();
+    void cmdBirdDelete_Click();
+    void txtBISearch_Change();
+
+    // Add New's proposal; afterRefusal keeps the typed band and proposes its next number.
+    void startAdding(bool afterRefusal);
+    // The leave rules of the organisation and the year; false (message shown, focus
+    // back in the field) when the text is refused.
+    bool cmbOrg_Check();
+    bool txtYear_Check();
+    void leaveField(QWidget* field);
+    bool anyBandTextEmpty() const;
+    void clearBandTexts();
+    // The row the fields describe, in stored form.
+    BirdRow fieldsAsStored() const;
+    static FieldValues storedValues(qint64 flyerId, const BirdRow& band,
+                                    const QString& elecnumber, const QString& type);
+    // After a store: the lists again, the stored bird selected and shown.
+    void refreshAfterStore();
+    void selectBird(int row);
+    void setSendEnabled(bool enabled);
+    void setColourPosition(int code);
+    // The headings over the bird list's columns, in the list's font and frame.
+    void alignHeadings();
+
+    QHBoxLayout* headings_ = nullptr;
+    std::function<void()> send_;
+    std::function<void()> receive_;
+    bool databaseOpen_ = false;
+    bool filling_ = false;
+    bool checking_ = false;
+    qint64 flyerId_ = 0;
+    bool flyerHasBirds_ = false;
+    // The bird shown: the one Edit replaces and a single Delete removes.
+    qint64 shownFlyerId_ = 0;
+    QString shownKey_;
+    qint64 editedFlyerId_ = 0;
+    QString editedKey_;
+};
+
+}  // namespace tarvel
