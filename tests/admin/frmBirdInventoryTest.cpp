@@ -244,6 +244,22 @@ TEST_F(BirdWindow, FlyerWithoutBirdsStartsTheFirstBandWithTheDefaultOrganisation
     EXPECT_TRUE(prompts.texts().isEmpty());
 }
 
+TEST_F(BirdWindow, ClubLettersWithQuotesAndBarsAreStoredAndFoundAgain) {
+    addFlyer("Ann");
+    load();
+    click(w->cmdBirdAddNew);
+    fill("ca", "9", "o'|\"", "7");
+    click(w->cmdBirdSave);
+    EXPECT_EQ(rows(), QStringList{"1|CA|09|O'|\"|000007|C|0000000000| |0"});
+    EXPECT_EQ(items(w->lstPigeonList), QStringList{" CA09O'|\"000007C 0000000000 ____"});
+    EXPECT_EQ(w->txtClub->text(), "O'|\"");  // shown again, so the band was found by its key
+    click(w->cmdBirdEdit);
+    enter(w->txtClub, "'");
+    click(w->cmdBirdSave);
+    EXPECT_EQ(rows(), QStringList{"1|CA|09|   '|000007|C|0000000000| |1"});
+    EXPECT_TRUE(prompts.texts().isEmpty());
+}
+
 TEST_F(BirdWindow, AddNewSaveAddNewSaveEntersOneSeries) {
     const qint64 ann = addFlyer("Ann");
     bird(ann, "US07  AB000123", "H");
@@ -387,6 +403,7 @@ TEST_F(BirdWindow, SaveRefusesEmptyFieldsAndValuesTheLeaveRulesRefuse) {
 TEST_F(BirdWindow, BandKeysAreUniqueAcrossAllFlyersInAnyLetterCase) {
     const qint64 ann = addFlyer("Ann");
     const qint64 bob = addFlyer("Bob");
+    addFlyer("Cy");
     bird(ann, "US07  AB000123");
     bird(bob, "US07  AB000500");
     load();
@@ -404,8 +421,19 @@ TEST_F(BirdWindow, BandKeysAreUniqueAcrossAllFlyersInAnyLetterCase) {
     EXPECT_EQ(w->txtIdNumber->text(), "000124");  // Add New again, past the refused band
     EXPECT_EQ(rows().size(), 2);
 
-    // An edit onto another flyer's band is refused too, and stays an edit.
+    // For a flyer without birds too, Add New again goes on from the band typed.
     click(w->cmdBirdCancel);
+    chooseFlyer(2);
+    click(w->cmdBirdAddNew);
+    prompts.clear();
+    fill("US", "07", "AB", "123");
+    click(w->cmdBirdSave);
+    EXPECT_EQ(prompts.texts(), QStringList{exists});
+    EXPECT_EQ(w->cmbOrg->currentText(), "US");
+    EXPECT_EQ(w->txtIdNumber->text(), "000124");
+
+    chooseFlyer(1);  // which ends the entry
+    // An edit onto another flyer's band is refused too, and stays an edit.
     clickRow(w->lstPigeonList, 0);
     click(w->cmdBirdEdit);
     prompts.clear();
