@@ -19,6 +19,7 @@
 #include "Prompts.h"
 #include "Protocol.h"
 #include "SerialPort.h"
+#include "frmBirdInventory.h"
 #include "frmClubData.h"
 #include "frmFlyerList.h"
 #include "frmConfig.h"
@@ -31,8 +32,7 @@ namespace {
 // Commands whose windows or transfers have not landed yet: shown, but disabled.
 // A command leaves this list when its handler is connected.
 const QSet<QString> kNotYetBuilt = {
-    QStringLiteral("mnuImportDOS"),  QStringLiteral("BirdList"),
-    QStringLiteral("mnuWinSpeed"),
+    QStringLiteral("mnuImportDOS"), QStringLiteral("mnuWinSpeed"),
     QStringLiteral("mnuRaceReport"), QStringLiteral("mnuDOSRaceData"),
     QStringLiteral("mnuCompactDatabase"), QStringLiteral("mnuRepairDatabase"),
 };
@@ -146,6 +146,7 @@ void frmMain::buildMenus() {
     connect(clubdata, &QAction::triggered, this, &frmMain::clubdata_Click);
     connect(liberationdata, &QAction::triggered, this, &frmMain::liberationdata_Click);
     connect(FlyerData, &QAction::triggered, this, &frmMain::FlyerData_Click);
+    connect(BirdList, &QAction::triggered, this, &frmMain::BirdList_Click);
     connect(mnuHelp, &QAction::triggered, this, &frmMain::mnuHelp_Click);
     refreshCommands();
 }
@@ -330,10 +331,12 @@ void frmMain::openDataWindow(QPointer<Window>& window) {
 frmClubData* frmMain::clubWindow() const { return clubWindow_.data(); }
 frmLiberations* frmMain::liberationWindow() const { return liberationWindow_.data(); }
 frmFlyerList* frmMain::flyerWindow() const { return flyerWindow_.data(); }
+frmBirdInventory* frmMain::birdWindow() const { return birdWindow_.data(); }
 
 void frmMain::clubdata_Click() { openDataWindow(clubWindow_); }
 void frmMain::liberationdata_Click() { openDataWindow(liberationWindow_); }
 void frmMain::FlyerData_Click() { openDataWindow(flyerWindow_); }
+void frmMain::BirdList_Click() { openDataWindow(birdWindow_); }
 
 void frmMain::mnuHelp_Click() {
     if (!QFileInfo::exists(helpFile_)) {

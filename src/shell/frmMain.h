@@ -20,6 +20,7 @@ namespace tarvel {
 
 struct ProgramContext;
 class frmConfig;
+class frmBirdInventory;
 class frmClubData;
 class frmFlyerList;
 class frmLiberations;
@@ -39,6 +40,7 @@ public:
     frmClubData* clubWindow() const;
     frmLiberations* liberationWindow() const;
     frmFlyerList* flyerWindow() const;
+    frmBirdInventory* birdWindow() const;
     // Status bar panel 1 to 12.
     QString panelText(int panel) const;
 
@@ -87,6 +89,7 @@ private:
     void clubdata_Click();
     void liberationdata_Click();
     void FlyerData_Click();
+    void BirdList_Click();
     // Brings a loaded window up again, or creates and loads it.
     template <class Window>
     void openDataWindow(QPointer<Window>& window);
@@ -105,6 +108,7 @@ private:
     QPointer<frmClubData> clubWindow_;
     QPointer<frmLiberations> liberationWindow_;
     QPointer<frmFlyerList> flyerWindow_;
+    QPointer<frmBirdInventory> birdWindow_;
     QTimer* clockTimer_ = nullptr;
     QString helpFile_;
     bool databaseAvailable_ = true;

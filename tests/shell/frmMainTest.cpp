@@ -20,6 +20,7 @@
 #include "ProgramContext.h"
 #include "ShellTestSupport.h"
 #include "SimulatedPort.h"
+#include "frmBirdInventory.h"
 #include "frmClubData.h"
 #include "frmFlyerList.h"
 #include "frmConfig.h"
@@ -119,6 +120,9 @@ TEST_F(MainFixture, AdministrationWindowsOpenOnceAndComeUpAgain) {
     main->FlyerData->trigger();
     ASSERT_NE(main->flyerWindow(), nullptr);
     EXPECT_EQ(main->flyerWindow()->lblflyerlistCount->text(), "0 Flyers Listed");
+    main->BirdList->trigger();
+    ASSERT_NE(main->birdWindow(), nullptr);
+    EXPECT_TRUE(main->birdWindow()->isVisible());
     EXPECT_TRUE(f.prompts.prompts().empty()) << f.prompts.texts().join("|").toStdString();
 }
 
@@ -257,7 +261,7 @@ TEST_F(MainFixture, MenuTreeCaptionsAndWhatWorksNow) {
         {{"mnuAdmin", "&Administration", true},
          {{"clubdata", "&Club Data", true},
           {"FlyerData", "&Flyer Data", true},
-          {"BirdList", "&Bird Inventory", false},
+          {"BirdList", "&Bird Inventory", true},
           {"liberationdata", "&Liberation Data", true}}},
         {{"mnuRaceData", "&Race Information", true},
          {{"mnuWinSpeed", "Save Race Data for WinSpeed", false},

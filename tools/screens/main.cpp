@@ -16,6 +16,7 @@
 #include "AdminDatabase.h"
 #include "ColourTable.h"
 #include "ScriptedPrompts.h"
+#include "frmBirdInventory.h"
 #include "frmClubData.h"
 #include "frmFlyerList.h"
 #include "frmLiberations.h"
@@ -88,6 +89,7 @@ int main(int argc, char** argv) {
     AdminContext context{db, prompts, colours, [] { return QStringLiteral("AU"); }};
     bool ok = save<frmClubData>(context, out.filePath("club.png"));
     ok = save<frmFlyerList>(context, out.filePath("flyers.png")) && ok;
+    ok = save<frmBirdInventory>(context, out.filePath("birds.png")) && ok;
     ok = save<frmLiberations>(context, out.filePath("liberations.png")) && ok;
     return ok ? 0 : 1;
 }
