@@ -13,6 +13,7 @@
 #include "AdminDatabase.h"
 #include "ColourTable.h"
 #include "ScriptedPrompts.h"
+#include "frmBirdInventory.h"
 #include "frmFlyerList.h"
 
 namespace {
@@ -97,6 +98,22 @@ void BM_FlyerSearchKeystroke(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_FlyerSearchKeystroke)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+
+// Choosing the flyer with 999 birds in the bird window: his birds selected, sorted,
+// listed and counted. Another flyer (no birds) is chosen in between, untimed.
+void BM_BirdListOf999(benchmark::State& state) {
+    frmBirdInventory w(*fixture().context);
+    if (!w.Form_Load()) state.SkipWithError("load");
+    w.txtBISearch->setText(QStringLiteral("Flyer 000"));  // flyers 0000 to 0009
+    for (auto _ : state) {
+        state.PauseTiming();
+        w.lstBIFlyerList->setCurrentRow(1);  // the selection runs the window's click
+        state.ResumeTiming();
+        w.lstBIFlyerList->setCurrentRow(0);
+        if (w.lstPigeonList->count() != kBirdsOfOne) state.SkipWithError("birds");
+    }
+}
+BENCHMARK(BM_BirdListOf999)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
 }  // namespace
 
