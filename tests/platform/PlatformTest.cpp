@@ -58,6 +58,15 @@ QByteArray fileBytes(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// Qt's own INI reader, on a fresh copy: it trusts files it has read before while
+// their size and time look unchanged.
+QString qtReads(const QString& path, const QString& key) {
+    QTemporaryDir copyDir;
+    const QString copy = copyDir.filePath("copy.ini");
+    QFile::copy(path, copy);
+    return QSettings(copy, QSettings::IniFormat).value(key).toString();
+}
+
 void writeFile(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -80,7 +89,7 @@ TEST(SettingsStore, ValuesRoundTripAndQtsOwnReaderAgrees) {
         ASSERT_TRUE(settings.setValue("Config", "CombineName", v)) << settings.errorString().toStdString();
         EXPECT_EQ(SettingsStore(ini).value("Config", "CombineName", "missing"), v) << v.toStdString();
         // Another reader of INI files takes the same text from it.
-        EXPECT_EQ(QSettings(ini, QSettings::IniFormat).value("Config/CombineName").toString(), v)
+        EXPECT_EQ(qtReads(ini, "Config/CombineName"), v)
             << v.toStdString();
     }
 }

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QScreen>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -308,11 +309,37 @@ TEST_F(MainFixture, SetUpWindowIsOneWindowBroughtBackEachTime) {
     EXPECT_EQ(main->findChildren<frmConfig*>().size(), 1);
     EXPECT_EQ(config->concrs->text(), "12");  // the same window, not a new one
 
-    config->close();  // the close box: stored, and the caption follows
-    EXPECT_EQ(main->windowTitle(), "Tarvel     Concourse = 12 Combine = 00");
+    config->close();  // the close box: stored, and the caption shows what was stored
+    EXPECT_EQ(main->windowTitle(), "Tarvel     Concourse = 1200 Combine = 00");
     main->configsetup->trigger();
     EXPECT_TRUE(config->isVisible());
     EXPECT_EQ(config->concrs->text(), "1200");
+    EXPECT_EQ(main->windowTitle(), "Tarvel     Concourse = 1200 Combine = 00");
+}
+
+TEST_F(MainFixture, CaptionAfterSaveShowsTheStoredValues) {
+    installDatabase();
+    start();
+    showMain();
+    frmConfig& config = main->config();
+    main->configsetup->trigger();
+    config.concrs->selectAll();
+    QTest::keyClicks(config.concrs, "abc");
+    config.combn->selectAll();
+    QTest::keyClicks(config.combn, "5");
+    QTest::mouseClick(config.save_config, Qt::LeftButton);
+    EXPECT_FALSE(config.isVisible());
+    EXPECT_EQ(main->windowTitle(), "Tarvel     Concourse = ABC0 Combine = 50");
+
+    // Typed again, then the close box, then the menu.
+    main->configsetup->trigger();
+    config.combn->selectAll();
+    QTest::keyClicks(config.combn, "x");
+    config.close();
+    main->configsetup->trigger();
+    EXPECT_EQ(config.combn->text(), "X0");
+    EXPECT_EQ(main->windowTitle(), "Tarvel     Concourse = ABC0 Combine = X0");
+    EXPECT_TRUE(f.prompts.prompts().empty()) << f.prompts.texts().join("|").toStdString();
 }
 
 TEST_F(MainFixture, HelpOpensTheHelpFileOrSaysWhyNot) {
