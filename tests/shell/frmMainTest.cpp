@@ -32,6 +32,31 @@ namespace {
 
 const QString kNotify = QStringLiteral("Please notify Kestrin Electronics USA of this ERROR");
 
+// Another program's connection holding the database file exclusively while it lives.
+class ExclusiveHold {
+public:
+    explicit ExclusiveHold(const QString& path) {
+        static int count = 0;
+        name_ = QStringLiteral("another-program-%1").arg(++count);
+        QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", name_);
+        other.setDatabaseName(path);
+        held_ = other.open() && QSqlQuery(other).exec("BEGIN EXCLUSIVE");
+    }
+    ~ExclusiveHold() {
+        {
+            QSqlDatabase other = QSqlDatabase::database(name_, false);
+            QSqlQuery(other).exec("ROLLBACK");
+            other.close();
+        }
+        QSqlDatabase::removeDatabase(name_);
+    }
+    bool held() const { return held_; }
+
+private:
+    QString name_;
+    bool held_ = false;
+};
+
 // The program on the in-process simulator: every exchange and time-out runs
 // on the manual clock.
 struct MainRig {
@@ -43,6 +68,7 @@ struct MainRig {
     bool helpViewerWorks = true;
     std::unique_ptr<ProgramContext> ctx;
     std::unique_ptr<frmMain> main;
+    std::unique_ptr<ExclusiveHold> heldByAnother;
 
     QString folder() const { return f.dir.path(); }
     QString databaseFile() const { return f.dir.filePath("zevorizovu.mdb"); }
@@ -75,6 +101,7 @@ struct MainRig {
 };
 
 struct MainFixture : ::testing::Test, MainRig {};
+
 
 TEST_F(MainFixture, StartupWithModuleCentresTheWindowAndOpensTheClubs) {
     installDatabase();
@@ -178,6 +205,13 @@ TEST_F(MainFixture, UnusableDatabaseIsReportedAndItsCommandsDisabled) {
              ASSERT_EQ(chmod(QFile::encodeName(m.databaseFile()).constData(), 0444), 0);
          },
          "Make sure the Read Only Property is NOT checked\r\n"},
+        {"held exclusively by another program",
+         [](MainRig& m) {
+             m.installDatabase();
+             m.heldByAnother = std::make_unique<ExclusiveHold>(m.databaseFile());
+             ASSERT_TRUE(m.heldByAnother->held());
+         },
+         "Make sure the Read Only Property is NOT checked\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -207,26 +241,17 @@ TEST_F(MainFixture, UnusableDatabaseIsReportedAndItsCommandsDisabled) {
 
 TEST_F(MainFixture, OtherDatabaseErrorGetsTheGeneralReport) {
     installDatabase();
-    // Another program holds the file locked: neither read nor write goes through.
+    // A spoilt file: the table of tables on its first page is no b-tree page.
     {
-        QSqlDatabase lock = QSqlDatabase::addDatabase("QSQLITE", "locker");
-        lock.setDatabaseName(databaseFile());
-        ASSERT_TRUE(lock.open());
-        QSqlQuery q(lock);
-        ASSERT_TRUE(q.exec("PRAGMA locking_mode = EXCLUSIVE"));
-        ASSERT_TRUE(q.exec("BEGIN EXCLUSIVE"));
-        ctx = std::make_unique<ProgramContext>(f.settings, port, f.prompts, clock, folder(),
-                                               ProgramContext::HelpOpener{});
-        ctx->database.busyTimeoutMs = 0;
-        main = std::make_unique<frmMain>(*ctx);
-        q.exec("ROLLBACK");
-        q.finish();
-        lock.close();
+        QFile file(databaseFile());
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.seek(100));
+        ASSERT_EQ(file.write("\xff", 1), 1);
     }
-    QSqlDatabase::removeDatabase("locker");
+    start();
     ASSERT_EQ(f.prompts.prompts().size(), 1u) << f.prompts.texts().join("|").toStdString();
     const QString text = f.prompts.prompts().front().text;
-    EXPECT_TRUE(text.endsWith(" #:3356.1\r\n" + kNotify)) << text.toStdString();
+    EXPECT_TRUE(text.endsWith(" #:11.1\r\n" + kNotify)) << text.toStdString();  // the engine's "corrupt"
     EXPECT_GT(text.indexOf(" #:"), 0) << "the description comes first";
     // Not the unavailable case: the database commands stay as they are.
     EXPECT_TRUE(main->databaseAvailable());
