@@ -414,6 +414,23 @@ TEST_F(MainFixture, ExitClosesTheSlotsAndThePort) {
     }
 }
 
+// Line1's top by the resize rule: half the client height (the status bar in, the
+// menu bar out) less one and a half status-bar heights.
+int ruleLineY(const frmMain& main) {
+    const int bar = main.StatusBar1->height();
+    return int(std::lround((main.background->height() + bar) / 2.0 - 1.5 * bar));
+}
+
+TEST_F(MainFixture, LineSitsByTheResizeRuleFromTheFirstDisplay) {
+    installDatabase();
+    start();
+    showMain();
+    ASSERT_GT(main->StatusBar1->height(), 0);
+    EXPECT_EQ(main->Line1->y(), ruleLineY(*main));
+    EXPECT_EQ(main->lblProgram->geometry().bottom() + 1, main->Line1->y());
+    EXPECT_EQ(main->lblCoName->y(), main->Line1->geometry().bottom() + 1);
+}
+
 TEST_F(MainFixture, ResizeScalesTheLabelsAndKeepsTheLineVisible) {
     installDatabase();
     start();
@@ -428,6 +445,7 @@ TEST_F(MainFixture, ResizeScalesTheLabelsAndKeepsTheLineVisible) {
         EXPECT_EQ(main->Line1->height(), std::max(1, int(std::lround(5 * k))));
         EXPECT_GE(main->Line1->height(), 1);
         EXPECT_EQ(main->Line1->x(), 0);
+        if (size.height() > 200) EXPECT_EQ(main->Line1->y(), ruleLineY(*main));
         EXPECT_EQ(main->Line1->width(), main->background->width());
         EXPECT_NEAR(main->lblProgram->font().pointSizeF(), std::max(1.0, 72 * k), 0.01);
         EXPECT_NEAR(main->lblCoName->font().pointSizeF(), std::max(1.0, 20 * k), 0.01);
