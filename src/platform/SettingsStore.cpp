@@ -62,28 +62,30 @@ qsizetype closingQuote(const QString& raw) {
     return -1;
 }
 
+// The escapes the store writes; any other backslash is the user's own.
+const QString kEscapeLetters = QStringLiteral("\\\"tnr");
+const QString kEscaped = QStringLiteral("\\\"\t\n\r");
+
 QString unescaped(QStringView text) {
     QString out;
     out.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c == u'\\' && i + 1 < text.size()) {
-            switch (text.at(i + 1).unicode()) {
-                case u'\\': out += u'\\'; ++i; continue;
-                case u'"': out += u'"'; ++i; continue;
-                case u't': out += u'\t'; ++i; continue;
-                case u'n': out += u'\n'; ++i; continue;
-                case u'r': out += u'\r'; ++i; continue;
-                default: break;  // any other backslash is the user's own
-            }
+        const qsizetype e = text.at(i) == u'\\' && i + 1 < text.size()
+                                ? kEscapeLetters.indexOf(text.at(i + 1))
+                                : -1;
+        if (e >= 0) {
+            out += kEscaped.at(e);
+            ++i;
+        } else {
+            out += text.at(i);
         }
-        out += c;
     }
     return out;
 }
 
 QString decodeValue(const QString& raw) {
-    const bool quoted = raw.size() >= 2 && raw.startsWith(u'"') && closingQuote(raw) == raw.size() - 1;
+    const bool quoted =
+        raw.size() >= 2 && raw.startsWith(u'"') && closingQuote(raw) == raw.size() - 1;
     QString value = unescaped(quoted ? QStringView(raw).mid(1, raw.size() - 2) : QStringView(raw));
     // Qt's INI writer doubles a leading "@", which would otherwise mark a typed value.
     if (value.startsWith(QStringLiteral("@@"))) value.remove(0, 1);
@@ -93,23 +95,17 @@ QString decodeValue(const QString& raw) {
 QString encodeValue(const QString& value) {
     QString out;
     if (value.startsWith(u'@')) out += u'@';
+    // Other readers take these for list separators or comments unless quoted.
+    static const QString needQuotes = QStringLiteral(",;=#");
     bool quote = !value.isEmpty() && (value.front().isSpace() || value.back().isSpace());
     for (QChar c : value) {
-        switch (c.unicode()) {
-            case u'\\': out += QStringLiteral("\\\\"); break;
-            case u'"': out += QStringLiteral("\\\""); break;
-            case u'\t': out += QStringLiteral("\\t"); break;
-            case u'\n': out += QStringLiteral("\\n"); break;
-            case u'\r': out += QStringLiteral("\\r"); break;
-            case u',':
-            case u';':
-            case u'=':
-            case u'#':
-                // Other readers take these for list separators or comments unless quoted.
-                quote = true;
-                out += c;
-                break;
-            default: out += c; break;
+        const qsizetype e = kEscaped.indexOf(c);
+        if (e >= 0) {
+            out += u'\\';
+            out += kEscapeLetters.at(e);
+        } else {
+            out += c;
+            quote = quote || needQuotes.contains(c);
         }
     }
     return quote ? u'"' + out + u'"' : out;

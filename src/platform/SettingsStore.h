@@ -21,7 +21,7 @@
 namespace tarvel {
 
 class SettingsStore {
-public:
+  public:
     using Entries = QList<std::pair<QString, QString>>;
 
     // The per-user INI file of application "Tarvel".
@@ -39,7 +39,7 @@ public:
     QString errorString() const { return error_; }
     QString fileName() const { return path_; }
 
-private:
+  private:
     QString path_;
     QString error_;
 };

@@ -445,7 +445,9 @@ TEST_F(MainFixture, ResizeScalesTheLabelsAndKeepsTheLineVisible) {
         EXPECT_EQ(main->Line1->height(), std::max(1, int(std::lround(5 * k))));
         EXPECT_GE(main->Line1->height(), 1);
         EXPECT_EQ(main->Line1->x(), 0);
-        if (size.height() > 200) EXPECT_EQ(main->Line1->y(), ruleLineY(*main));
+        if (size.height() > 200) {
+            EXPECT_EQ(main->Line1->y(), ruleLineY(*main));
+        }
         EXPECT_EQ(main->Line1->width(), main->background->width());
         EXPECT_NEAR(main->lblProgram->font().pointSizeF(), std::max(1.0, 72 * k), 0.01);
         EXPECT_NEAR(main->lblCoName->font().pointSizeF(), std::max(1.0, 20 * k), 0.01);
