@@ -49,7 +49,7 @@ frmConfig::frmConfig(SettingsStore& settings, SerialPort& port, Prompts& prompts
     Combo1 = new QComboBox(this);
     Combo1->setObjectName(QStringLiteral("Combo1"));
     Combo1->setEditable(false);
-    // Typing would pick an entry by its letters; only the list may choose.
+    // Typing would pick an entry by its letters; only the list may choose (a blank opens it).
     acceptKeys(Combo1, [](QChar c) { return c == u' '; });
     Label2 = label("Label2", QStringLiteral("Concourse"));
     concrs = edit("concrs");
