@@ -189,9 +189,12 @@ DbError AdminDatabase::OpenAdminDatabase(Slot slot, const QString& workspaceName
                              QStringLiteral("Could not find file '%1'.").arg(DatabasePath)};
             } else {
                 error = checkOurs(db, DatabasePath);
+                // Another writer still lets us read: a file that cannot even be read
+                // is held exclusively, which is the cannot-be-opened-for-writing case.
                 if (error.number == kOpenElsewhere)
-                    error.description =
-                        QStringLiteral("'%1' is in use by another program.").arg(DatabasePath);
+                    error = {kCannotWrite,
+                             QStringLiteral("'%1' is held exclusively by another program.")
+                                 .arg(DatabasePath)};
             }
             if (error) db.close();
         }

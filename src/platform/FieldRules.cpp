@@ -1,9 +1,15 @@
 #include "FieldRules.h"
 
+#include <QAbstractItemView>
+#include <QClipboard>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
 #include <QPointer>
 #include <QTimer>
 
@@ -11,16 +17,50 @@ namespace tarvel {
 
 namespace {
 
+QString clipboardText() { return QGuiApplication::clipboard()->text(); }
+
 class KeyRule final : public QObject {
 public:
     KeyRule(QObject* parent, std::function<bool(QChar)> accepts)
         : QObject(parent), accepts_(std::move(accepts)) {}
 
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
-        const auto* key = static_cast<QKeyEvent*>(event);
-        // Moving between fields and access keys are not typing.
-        switch (key->key()) {
+        switch (event->type()) {
+            case QEvent::KeyPress:
+                return refusesKey(*static_cast<QKeyEvent*>(event));
+            case QEvent::Drop: {
+                auto* drop = static_cast<QDropEvent*>(event);
+                if (drop->mimeData() && refuses(drop->mimeData()->text())) {
+                    drop->ignore();
+                    return true;
+                }
+                break;
+            }
+            case QEvent::ContextMenu:
+                if (auto* edit = qobject_cast<QLineEdit*>(watched)) {
+                    showMenu(edit, static_cast<QContextMenuEvent*>(event)->globalPos());
+                    return true;
+                }
+                break;
+            default:
+                break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    // Judged by what they would type: only printable characters are typing.
+    bool refuses(const QString& text) const {
+        for (QChar c : text)
+            if (c.isPrint() && !accepts_(c)) return true;
+        return false;
+    }
+
+    bool refusesKey(const QKeyEvent& key) const {
+        // A paste types the clipboard, many keys at once.
+        if (key.matches(QKeySequence::Paste)) return refuses(clipboardText());
+        // Moving between fields, shortcuts and access keys are not typing.
+        switch (key.key()) {
             case Qt::Key_Backspace:
             case Qt::Key_Tab:
             case Qt::Key_Backtab:
@@ -29,14 +69,23 @@ public:
             default:
                 break;
         }
-        if (key->modifiers() & (Qt::AltModifier | Qt::MetaModifier)) return false;
-        if (key->text().isEmpty()) return false;
-        for (QChar c : key->text())
-            if (!accepts_(c)) return true;  // discarded
-        return false;
+        if (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+        return refuses(key.text());
     }
 
-private:
+    // The field's own menu, with Paste offered only for a clipboard the rule takes.
+    void showMenu(QLineEdit* edit, const QPoint& at) const {
+        QMenu* menu = edit->createStandardContextMenu();
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        if (refuses(clipboardText())) {
+            // Found by its caption, in the field's own translation: the action has no name.
+            const QString paste = QLineEdit::tr("&Paste");
+            for (QAction* a : menu->actions())
+                if (a->text().section(u'\t', 0, 0) == paste) a->setEnabled(false);
+        }
+        menu->popup(at);
+    }
+
     std::function<bool(QChar)> accepts_;
 };
 
@@ -70,6 +119,8 @@ void acceptKeys(QWidget* field, std::function<bool(QChar)> accepts) {
     auto* rule = new KeyRule(field, std::move(accepts));
     field->installEventFilter(rule);
     if (QLineEdit* inner = lineEditOf(field); inner && inner != field) inner->installEventFilter(rule);
+    // An open list takes the keys itself, and would pick an entry by its letters.
+    if (auto* combo = qobject_cast<QComboBox*>(field)) combo->view()->installEventFilter(rule);
 }
 
 bool isDigitKey(QChar c) { return c >= u'0' && c <= u'9'; }

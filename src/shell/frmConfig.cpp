@@ -4,13 +4,11 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
-#include <QTimer>
 
+#include "FieldRules.h"
 #include "PortNames.h"
 #include "Prompts.h"
 #include "SerialPort.h"
@@ -24,10 +22,8 @@ namespace {
 const QString kGroup = QStringLiteral("Config");
 const QString kDefaultOrg = QStringLiteral("AU");
 
-// A validator refuses both a typed key and a pasted text that breaks the rule.
-QValidator* wordCharacters(QObject* parent) {
-    return new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[A-Za-z0-9_]*")),
-                                           parent);
+bool isWordKey(QChar c) {
+    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || isDigitKey(c) || c == u'_';
 }
 
 }  // namespace
@@ -45,7 +41,7 @@ frmConfig::frmConfig(SettingsStore& settings, SerialPort& port, Prompts& prompts
     auto edit = [this](const char* name) {
         auto* e = new QLineEdit(this);
         e->setObjectName(QString::fromLatin1(name));
-        e->installEventFilter(this);
+        selectAllOnFocus(e);
         return e;
     };
 
@@ -53,19 +49,19 @@ frmConfig::frmConfig(SettingsStore& settings, SerialPort& port, Prompts& prompts
     Combo1 = new QComboBox(this);
     Combo1->setObjectName(QStringLiteral("Combo1"));
     Combo1->setEditable(false);
-    Combo1->installEventFilter(this);
+    // Typing would pick an entry by its letters; only the list may choose (a blank opens it).
+    acceptKeys(Combo1, [](QChar c) { return c == u' '; });
     Label2 = label("Label2", QStringLiteral("Concourse"));
     concrs = edit("concrs");
-    concrs->setValidator(wordCharacters(concrs));
+    acceptKeys(concrs, isWordKey);
     combine = label("combine", QStringLiteral("Combine"));
     combn = edit("combn");
-    combn->setValidator(wordCharacters(combn));
+    acceptKeys(combn, isWordKey);
     Label3 = label("Label3", QStringLiteral("Combine Name"));
     cmbname = edit("cmbname");
     Label4 = label("Label4", QStringLiteral("Com Port"));
     txtComPort = edit("txtComPort");
-    txtComPort->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("[0-9]*")), txtComPort));
+    acceptKeys(txtComPort, isDigitKey);
     lblDevice = label("lblDevice", QString());
     save_config = new QPushButton(QStringLiteral("Save"), this);
     save_config->setObjectName(QStringLiteral("save_config"));
@@ -161,19 +157,19 @@ void frmConfig::LoadSettings() {
 }
 
 bool frmConfig::SaveSettings() {
-    emit captionChanged(mainCaption(concrs->text(), combn->text()));
     const ConfigSettings s = storedForm(currentSettings());
-    const std::pair<const char*, QString> entries[] = {
-        {"NationalOrg", s.NationalOrg}, {"Concourse", s.Concourse}, {"Combine", s.Combine},
-        {"CombineName", s.CombineName}, {"ComPorts", s.ComPort}};
-    for (const auto& [key, value] : entries) {
-        if (!settings_.setValue(kGroup, QString::fromLatin1(key), value)) {
-            prompts_.message(QStringLiteral("Error ") +
-                             QStringLiteral("access denied to %1. ").arg(settings_.fileName()) +
-                             QStringLiteral("Cannot write configuration settings."));
-            return false;
-        }
+    // The five stand or fall together: one write of the whole file.
+    if (!settings_.setValues(kGroup, {{QStringLiteral("NationalOrg"), s.NationalOrg},
+                                      {QStringLiteral("Concourse"), s.Concourse},
+                                      {QStringLiteral("Combine"), s.Combine},
+                                      {QStringLiteral("CombineName"), s.CombineName},
+                                      {QStringLiteral("ComPorts"), s.ComPort}})) {
+        prompts_.message(QStringLiteral("Error ") + settings_.errorString() + QStringLiteral(". ") +
+                         QStringLiteral("Cannot write configuration settings."));
+        return false;
     }
+    // What was stored, as the next LoadSettings shows it; nothing stored, nothing changes.
+    emit captionChanged(mainCaption(s.Concourse, s.Combine));
     return true;
 }
 
@@ -197,21 +193,6 @@ void frmConfig::txtComPort_Change() {
     const QString device = deviceForPort(txtComPort->text().toInt(), settings_);
     lblDevice->setText(QStringLiteral("Device: ") +
                        (device.isEmpty() ? QStringLiteral("no such port") : device));
-}
-
-bool frmConfig::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == Combo1 && event->type() == QEvent::KeyPress) {
-        // Typing would pick an entry by its letters; only the list may choose.
-        const QString text = static_cast<QKeyEvent*>(event)->text();
-        if (!text.isEmpty() && text.at(0).isPrint()) return true;
-    }
-    if (event->type() == QEvent::FocusIn) {
-        if (auto* edit = qobject_cast<QLineEdit*>(watched)) {
-            // After the mouse press that gave the focus has placed the cursor.
-            QTimer::singleShot(0, edit, &QLineEdit::selectAll);
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 }  // namespace tarvel

@@ -32,7 +32,9 @@ public:
     // Fields into the controls, port number into the serial port, and the
     // main window caption (through captionChanged).
     void LoadSettings();
-    // False (after its message) when the store cannot be written.
+    // Writes the five settings in their stored forms, all or none, and sets the
+    // main window caption from what was stored. False (after its message, with
+    // the store's reason) when the store cannot be written.
     bool SaveSettings();
 
     // The values as the fields show them.
@@ -61,7 +63,6 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void save_config_Click();

@@ -266,7 +266,9 @@ void frmMain::Form_Resize() {
 
     // The rule measures from the top of the client area, which takes in the
     // status bar but not the menu bar; background stops above the status bar.
-    const int bar = StatusBar1->isVisible() ? StatusBar1->height() : 0;
+    // At the first display background is laid out before the status bar is
+    // shown: the bar counts as soon as it will be visible with the window.
+    const int bar = StatusBar1->isVisibleTo(this) ? StatusBar1->height() : 0;
     const int clientHeight = background->height() + bar;
     const int thickness = std::max(1, int(std::lround(5 * k)));
     const int lineY = std::clamp(int(std::lround(clientHeight / 2.0 - 1.5 * bar)), 0,

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <string.h>
+#include <sys/resource.h>
 
+#include <QDir>
 #include <QFile>
+#include <QSettings>
 #include <QTemporaryDir>
 
 #include "PortNames.h"
@@ -44,6 +49,124 @@ TEST(SettingsStore, KeysMatchWhateverTheirCase) {
     // Trailing blanks of a stored value survive the round trip.
     settings.setValue("Config", "CombineName", "Default             ");
     EXPECT_EQ(SettingsStore(ini).value("Config", "CombineName"), "Default             ");
+}
+
+namespace {
+
+QByteArray fileBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Qt's own INI reader, on a fresh copy: it trusts files it has read before while
+// their size and time look unchanged.
+QString qtReads(const QString& path, const QString& key) {
+    QTemporaryDir copyDir;
+    const QString copy = copyDir.filePath("copy.ini");
+    QFile::copy(path, copy);
+    return QSettings(copy, QSettings::IniFormat).value(key).toString();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+}  // namespace
+
+TEST(SettingsStore, ValuesRoundTripAndQtsOwnReaderAgrees) {
+    QTemporaryDir dir;
+    const QString ini = dir.filePath("Tarvel.ini");
+    const QString values[] = {
+        "Smith, Jones",        "The \"Big\" Loft",  "O'Neil; Sons",  "C:\\TRV\\",
+        "M\u00fcller \u00d8ster", "  padded  ",     "Default             ", "",
+        "@Home",               "a=b",               "#1 Loft",       "\"quoted\"",
+        "tab\there",          "back\\slash\\\"",
+    };
+    SettingsStore settings(ini);
+    for (const QString& v : values) {
+        ASSERT_TRUE(settings.setValue("Config", "CombineName", v)) << settings.errorString().toStdString();
+        EXPECT_EQ(SettingsStore(ini).value("Config", "CombineName", "missing"), v) << v.toStdString();
+        // Another reader of INI files takes the same text from it.
+        EXPECT_EQ(qtReads(ini, "Config/CombineName"), v)
+            << v.toStdString();
+    }
+}
+
+TEST(SettingsStore, HandWrittenValuesLoadAsWritten) {
+    const std::pair<QByteArray, QString> cases[] = {
+        {"CombineName=Smith, Jones", "Smith, Jones"},
+        {"CombineName=M\xfcller \xd8ster", "M\u00fcller \u00d8ster"},  // Latin-1 bytes
+        {"CombineName=M\xc3\xbcller", "M\u00fcller"},                   // UTF-8 bytes
+        {"combinename = The \"Big\" Loft  ", "The \"Big\" Loft"},
+        {"CombineName=\"  Loft  \"", "  Loft  "},
+        {"CombineName=\"Say \\\"hi\\\"\"", "Say \"hi\""},
+        {"CombineName=C:\\TRV\\", "C:\\TRV\\"},
+        {"CombineName=O'Neil's", "O'Neil's"},
+    };
+    for (const auto& [line, want] : cases) {
+        QTemporaryDir dir;
+        const QString ini = dir.filePath("Tarvel.ini");
+        // A line no INI reader makes sense of stands before it.
+        writeFile(ini, "[Config]\r\nthis line is no setting\r\n" + line + "\r\n");
+        EXPECT_EQ(SettingsStore(ini).value("Config", "CombineName"), want) << line.toStdString();
+    }
+}
+
+TEST(SettingsStore, AWriteKeepsTheLinesItDoesNotOwn) {
+    QTemporaryDir dir;
+    const QString ini = dir.filePath("Tarvel.ini");
+    writeFile(ini,
+              "; kept by hand\n[Ports]\nCOM20=/dev/pts/7\n\n[config]\nthis line is no setting\n"
+              "concourse=AB12\nCONCOURSE=CD34\n\n[Other]\nName=M\xfcller\n");
+    SettingsStore settings(ini);
+    ASSERT_TRUE(settings.setValues("Config", {{"Concourse", "EF56"}, {"ComPorts", "3"}}))
+        << settings.errorString().toStdString();
+    EXPECT_EQ(fileBytes(ini),
+              "; kept by hand\n[Ports]\nCOM20=/dev/pts/7\n\n[config]\nthis line is no setting\n"
+              "Concourse=EF56\nComPorts=3\n\n[Other]\nName=M\xc3\xbcller\n");
+    EXPECT_EQ(settings.value("Other", "Name"), "M\u00fcller");
+
+    // A new group goes at the end; CR LF files stay CR LF.
+    writeFile(ini, "[Ports]\r\nCOM20=/dev/pts/7\r\n");
+    ASSERT_TRUE(settings.setValue("Config", "NationalOrg", "US"));
+    EXPECT_EQ(fileBytes(ini), "[Ports]\r\nCOM20=/dev/pts/7\r\n\r\n[Config]\r\nNationalOrg=US\r\n");
+}
+
+TEST(SettingsStore, AFailedWriteNamesItsCauseAndChangesNothing) {
+    QTemporaryDir dir;
+    // A file where the settings folder should be.
+    writeFile(dir.filePath("blocker"), "");
+    SettingsStore blocked(dir.filePath("blocker/Tarvel.ini"));
+    EXPECT_FALSE(blocked.setValues("Config", {{"Concourse", "1200"}, {"Combine", "00"}}));
+    EXPECT_TRUE(blocked.errorString().contains(QString::fromLocal8Bit(strerror(ENOTDIR))))
+        << blocked.errorString().toStdString();
+    EXPECT_TRUE(blocked.errorString().contains("blocker")) << blocked.errorString().toStdString();
+
+    // A disk that takes no more than the old file: the old file stays as it was.
+    const QString ini = dir.filePath("Tarvel.ini");
+    const QByteArray old = "[Config]\nConcourse=0000\nCombine=00\n";
+    writeFile(ini, old);
+    SettingsStore settings(ini);
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto* oldHandler = signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = old.size();
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool written = settings.setValues(
+        "Config", {{"Concourse", "1234"}, {"Combine", "56"}, {"CombineName", "East Side Loft      "}});
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(written);
+    EXPECT_TRUE(settings.errorString().contains(QString::fromLocal8Bit(strerror(EFBIG))))
+        << settings.errorString().toStdString();
+    EXPECT_EQ(fileBytes(ini), old);
+    // Nor is anything left beside it.
+    QStringList files = QDir(dir.path()).entryList(QDir::Files);
+    files.sort();
+    EXPECT_EQ(files, (QStringList{"Tarvel.ini", "blocker"}));
 }
 
 TEST(QtSerialPort, InvalidNumbersAndMissingDevices) {

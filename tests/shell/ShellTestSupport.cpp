@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QSettings>
+#include <QTemporaryDir>
 
 namespace tarvel::test {
 
@@ -17,14 +18,28 @@ void ShellFolders::writeIni(const QByteArray& text) {
     f.write(text);
 }
 
+// Qt's reader keeps files it has read and trusts them while size and time look the
+// same, which two quick saves of equal length defeat: it reads a fresh copy each time.
+namespace {
+template <class Read>
+auto readWithQt(const QString& iniPath, Read read) {
+    QTemporaryDir copyDir;
+    const QString copy = copyDir.filePath(QStringLiteral("copy.ini"));
+    QFile::copy(iniPath, copy);
+    QSettings raw(copy, QSettings::IniFormat);
+    return read(raw);
+}
+}  // namespace
+
 QString ShellFolders::rawValue(const QString& key) const {
-    return QSettings(iniPath, QSettings::IniFormat).value(key).toString();
+    return readWithQt(iniPath, [&](QSettings& raw) { return raw.value(key).toString(); });
 }
 
 QStringList ShellFolders::rawKeys(const QString& group) const {
-    QSettings raw(iniPath, QSettings::IniFormat);
-    raw.beginGroup(group);
-    return raw.childKeys();
+    return readWithQt(iniPath, [&](QSettings& raw) {
+        raw.beginGroup(group);
+        return raw.childKeys();
+    });
 }
 
 PseudoTerminal::PseudoTerminal() {

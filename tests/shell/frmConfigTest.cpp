@@ -1,10 +1,17 @@
 #include <gtest/gtest.h>
+#include <string.h>
 
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
+#include <QAbstractItemView>
+#include <QContextMenuEvent>
+#include <QDropEvent>
+#include <QFile>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTest>
 
@@ -19,7 +26,7 @@ const QString kCheck = QStringLiteral("Check to see that the Tarvel is connected
 const QString kDefaultCaption = QStringLiteral("Tarvel     Concourse = 0000 Combine = 00");
 
 // The real serial port over the test's own settings, as the program has it.
-struct ConfigFixture : ::testing::Test {
+struct ConfigRig {
     ShellFolders f;
     QtSerialPort port{f.settings};
     std::unique_ptr<frmConfig> form;
@@ -43,6 +50,8 @@ struct ConfigFixture : ::testing::Test {
         ASSERT_EQ(port.open(), PortError::None);
     }
 };
+
+struct ConfigFixture : ::testing::Test, ConfigRig {};
 
 TEST_F(ConfigFixture, FirstRunShowsDefaultsAndTheOrganisationList) {
     load();
@@ -95,21 +104,73 @@ TEST_F(ConfigFixture, KeyFiltersDiscardRefusedKeysAndPastes) {
     EXPECT_EQ(form->concrs->text(), "ab");
 
     // A paste that breaks the rule is refused whole; a clean one goes in.
+    auto pasteKeys = [](QLineEdit* edit) { QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier); };
     QApplication::clipboard()->setText("x-y");
     form->concrs->clear();
-    form->concrs->paste();
+    pasteKeys(form->concrs);
     EXPECT_EQ(form->concrs->text(), "");
     form->txtComPort->clear();
-    form->txtComPort->paste();
+    QTest::keyClick(form->txtComPort, Qt::Key_Insert, Qt::ShiftModifier);
     EXPECT_EQ(form->txtComPort->text(), "");
     QApplication::clipboard()->setText("x_y");
-    form->concrs->paste();
+    pasteKeys(form->concrs);
     EXPECT_EQ(form->concrs->text(), "x_y");
+    QApplication::clipboard()->setText("12");
+    pasteKeys(form->txtComPort);
+    EXPECT_EQ(form->txtComPort->text(), "12");
+
+    // Nor through the field's menu or by dragging it in.
+    form->show();
+    for (const auto& [clip, offered] : {std::pair{"7-", false}, std::pair{"78", true}}) {
+        QApplication::clipboard()->setText(clip);
+        QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(2, 2),
+                                    form->txtComPort->mapToGlobal(QPoint(2, 2)));
+        QApplication::sendEvent(form->txtComPort, &menuEvent);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        QStringList pastes;
+        for (QAction* a : menu->actions())
+            if (a->text().startsWith("&Paste")) pastes << (a->isEnabled() ? "on" : "off");
+        menu->close();
+        EXPECT_EQ(pastes, QStringList{offered ? "on" : "off"}) << clip;
+    }
+    QMimeData dragged;
+    dragged.setText("9z");
+    QDropEvent drop(QPointF(2, 2), Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(form->txtComPort, &drop);
+    EXPECT_EQ(form->txtComPort->text(), "12");
 
     // Typing never picks an organisation; only the list does.
     QTest::keyClicks(form->Combo1, "US");
     EXPECT_EQ(form->Combo1->currentText(), "AU");
     QTest::keyClick(form->Combo1, Qt::Key_Down);
+    EXPECT_EQ(form->Combo1->currentText(), "CA");
+}
+
+TEST_F(ConfigFixture, KeyFiltersHoldWhateverTheFieldHolds) {
+    f.writeIni("[Config]\nConcourse=ab-12345\nComports=abc\n");
+    load();
+    EXPECT_EQ(f.prompts.texts(), QStringList{"Invalid comport numberabc\r\n" + kCheck});
+    EXPECT_EQ(form->concrs->text(), "ab-12345");  // loaded as it stands
+    QTest::keyClicks(form->concrs, "-q");
+    EXPECT_EQ(form->concrs->text(), "ab-12345q");
+    QTest::keyClicks(form->txtComPort, "x-");
+    EXPECT_EQ(form->txtComPort->text(), "abc");
+    QTest::keyClicks(form->txtComPort, "7");
+    EXPECT_EQ(form->txtComPort->text(), "abc7");
+
+    // With the list open, typing picks nothing; the arrows and Enter still choose.
+    form->show();
+    form->Combo1->showPopup();
+    QAbstractItemView* list = form->Combo1->view();
+    ASSERT_TRUE(list->isVisible());
+    QTest::keyClick(list, Qt::Key_M);
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_EQ(form->Combo1->currentText(), "AU");
+    form->Combo1->showPopup();
+    QTest::keyClick(list, Qt::Key_U);
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Return);
     EXPECT_EQ(form->Combo1->currentText(), "CA");
 }
 
@@ -136,13 +197,14 @@ TEST_F(ConfigFixture, SaveStoresFittedValues) {
         EXPECT_EQ(f.rawValue("Config/CombineName"), c.wantName);
         EXPECT_EQ(f.rawValue("Config/NationalOrg"), "US");
         EXPECT_EQ(f.rawValue("Config/ComPorts"), "3");
-        // The caption shows the fields as typed, upper-cased.
-        EXPECT_EQ(captions.last(), frmConfig::mainCaption(c.concrs, c.combn));
+        // The caption shows what was stored, as the next load would.
+        EXPECT_EQ(captions.last(), "Tarvel     Concourse = " + c.wantConcourse +
+                                       " Combine = " + c.wantCombine);
         // The fields now show what was stored.
         EXPECT_EQ(form->concrs->text(), c.wantConcourse);
         EXPECT_EQ(form->cmbname->text(), c.wantName);
     }
-    EXPECT_EQ(captions.last(), "Tarvel     Concourse = ABCDEF Combine = XYZ");
+    EXPECT_EQ(captions.last(), "Tarvel     Concourse = ABCD Combine = XY");
     EXPECT_EQ(port.portNumber(), 3);
     EXPECT_TRUE(f.prompts.prompts().empty());
 
@@ -183,7 +245,7 @@ TEST_F(ConfigFixture, CloseBoxStoresButLeavesThePortAlone) {
     EXPECT_EQ(f.rawValue("Config/ComPorts"), "6");
     EXPECT_TRUE(port.isOpen());
     EXPECT_EQ(port.portNumber(), 20);
-    EXPECT_EQ(captions.last(), "Tarvel     Concourse = 77 Combine = 00");
+    EXPECT_EQ(captions.last(), "Tarvel     Concourse = 7700 Combine = 00");
 }
 
 TEST_F(ConfigFixture, InvalidPortNumberAtLoadIsReportedAndKeepsTheCaption) {
@@ -226,13 +288,65 @@ TEST_F(ConfigFixture, StoredKeysAreFoundWhateverTheirCase) {
     EXPECT_EQ(f.rawValue("Config/Concourse"), "AB12");
 }
 
+TEST_F(ConfigFixture, SaveWritesAllFiveWhateverElseTheFileHolds) {
+    // Lines of the user's own that no INI reader makes sense of.
+    f.writeIni("; my clock\n[Ports]\nthis line is no setting\nCOM20 /dev/pts/7\n");
+    load();
+    form->show();
+    type(form->concrs, "12");
+    type(form->combn, "a1");
+    type(form->cmbname, "East");
+    type(form->txtComPort, "3");
+    form->Combo1->setCurrentIndex(form->Combo1->findText("NP"));
+    QTest::mouseClick(form->save_config, Qt::LeftButton);
+
+    EXPECT_TRUE(f.prompts.prompts().empty()) << f.prompts.texts().join("|").toStdString();
+    EXPECT_EQ(f.rawValue("Config/NationalOrg"), "NP");
+    EXPECT_EQ(f.rawValue("Config/Concourse"), "1200");
+    EXPECT_EQ(f.rawValue("Config/Combine"), "A1");
+    EXPECT_EQ(f.rawValue("Config/CombineName"), "East                ");
+    EXPECT_EQ(f.rawValue("Config/ComPorts"), "3");
+    QFile file(f.iniPath);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    EXPECT_TRUE(text.startsWith("; my clock\n[Ports]\nthis line is no setting\nCOM20 /dev/pts/7\n"))
+        << text.toStdString();
+    EXPECT_FALSE(form->isVisible());
+}
+
+TEST_F(ConfigFixture, ValuesLoadAsWrittenAndSaveUnchanged) {
+    const struct Case {
+        QByteArray line;
+        QString shown;
+    } cases[] = {
+        {"CombineName=Smith, Jones", "Smith, Jones"},
+        {"CombineName=M\xfcller \xd8ster", "M\u00fcller \u00d8ster"},  // Latin-1, as Windows tools write
+        {"CombineName=The \"Big\" Loft", "The \"Big\" Loft"},
+        {"CombineName=O'Neil; Sons", "O'Neil; Sons"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line.toStdString());
+        ConfigRig t;
+        t.f.writeIni("[Config]\n" + c.line + "\n");
+        t.load();
+        EXPECT_EQ(t.form->cmbname->text(), c.shown);
+        QTest::mouseClick(t.form->save_config, Qt::LeftButton);
+        const QString stored = c.shown.leftJustified(20, u' ');
+        EXPECT_EQ(t.f.rawValue("Config/CombineName"), stored);  // as another INI reader sees it
+        frmConfig again(t.f.settings, t.port, t.f.prompts);
+        again.LoadSettings();
+        EXPECT_EQ(again.cmbname->text(), stored);
+        EXPECT_TRUE(t.f.prompts.prompts().empty()) << t.f.prompts.texts().join("|").toStdString();
+    }
+}
+
 TEST_F(ConfigFixture, UnknownOrganisationFallsBackToTheDefault) {
     f.writeIni("[Config]\nNationalOrg=XX\n");
     load();
     EXPECT_EQ(form->Combo1->currentText(), "AU");
 }
 
-TEST(ConfigStore, UnwritableStoreIsReportedAndKeepsWhatWasTyped) {
+TEST(ConfigStore, UnwritableStoreIsReportedInItsOwnWordsAndKeepsWhatWasTyped) {
     QTemporaryDir dir;
     // A file where the settings folder should be: nothing can be written under it.
     QFile blocker(dir.filePath("blocker"));
@@ -242,6 +356,8 @@ TEST(ConfigStore, UnwritableStoreIsReportedAndKeepsWhatWasTyped) {
     ScriptedPrompts prompts;
     QtSerialPort port(settings);
     frmConfig form(settings, port, prompts);
+    QStringList captions;
+    QObject::connect(&form, &frmConfig::captionChanged, [&](const QString& c) { captions << c; });
     form.LoadSettings();
     form.show();
     form.concrs->setText("12");
@@ -250,9 +366,14 @@ TEST(ConfigStore, UnwritableStoreIsReportedAndKeepsWhatWasTyped) {
     ASSERT_EQ(prompts.prompts().size(), 1u);
     const QString text = prompts.prompts().front().text;
     EXPECT_TRUE(text.startsWith("Error ")) << text.toStdString();
+    // The system's reason and the file it concerns, not a guess.
+    EXPECT_TRUE(text.contains(QString::fromLocal8Bit(strerror(ENOTDIR)))) << text.toStdString();
+    EXPECT_TRUE(text.contains(dir.filePath("blocker/Tarvel.ini"))) << text.toStdString();
     EXPECT_TRUE(text.endsWith("Cannot write configuration settings.")) << text.toStdString();
     EXPECT_TRUE(form.isVisible());
     EXPECT_EQ(form.concrs->text(), "12");
+    // Nothing was stored, so the caption still shows what is.
+    EXPECT_EQ(captions, QStringList{kDefaultCaption});
 }
 
 TEST_F(ConfigFixture, FocusSelectsTheWholeText) {

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QScreen>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -32,6 +33,31 @@ namespace {
 
 const QString kNotify = QStringLiteral("Please notify Kestrin Electronics USA of this ERROR");
 
+// Another program's connection holding the database file exclusively while it lives.
+class ExclusiveHold {
+public:
+    explicit ExclusiveHold(const QString& path) {
+        static int count = 0;
+        name_ = QStringLiteral("another-program-%1").arg(++count);
+        QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", name_);
+        other.setDatabaseName(path);
+        held_ = other.open() && QSqlQuery(other).exec("BEGIN EXCLUSIVE");
+    }
+    ~ExclusiveHold() {
+        {
+            QSqlDatabase other = QSqlDatabase::database(name_, false);
+            QSqlQuery(other).exec("ROLLBACK");
+            other.close();
+        }
+        QSqlDatabase::removeDatabase(name_);
+    }
+    bool held() const { return held_; }
+
+private:
+    QString name_;
+    bool held_ = false;
+};
+
 // The program on the in-process simulator: every exchange and time-out runs
 // on the manual clock.
 struct MainRig {
@@ -43,6 +69,7 @@ struct MainRig {
     bool helpViewerWorks = true;
     std::unique_ptr<ProgramContext> ctx;
     std::unique_ptr<frmMain> main;
+    std::unique_ptr<ExclusiveHold> heldByAnother;
 
     QString folder() const { return f.dir.path(); }
     QString databaseFile() const { return f.dir.filePath("zevorizovu.mdb"); }
@@ -75,6 +102,7 @@ struct MainRig {
 };
 
 struct MainFixture : ::testing::Test, MainRig {};
+
 
 TEST_F(MainFixture, StartupWithModuleCentresTheWindowAndOpensTheClubs) {
     installDatabase();
@@ -181,6 +209,13 @@ TEST_F(MainFixture, UnusableDatabaseIsReportedAndItsCommandsDisabled) {
              ASSERT_EQ(chmod(QFile::encodeName(m.databaseFile()).constData(), 0444), 0);
          },
          "Make sure the Read Only Property is NOT checked\r\n"},
+        {"held exclusively by another program",
+         [](MainRig& m) {
+             m.installDatabase();
+             m.heldByAnother = std::make_unique<ExclusiveHold>(m.databaseFile());
+             ASSERT_TRUE(m.heldByAnother->held());
+         },
+         "Make sure the Read Only Property is NOT checked\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -210,26 +245,17 @@ TEST_F(MainFixture, UnusableDatabaseIsReportedAndItsCommandsDisabled) {
 
 TEST_F(MainFixture, OtherDatabaseErrorGetsTheGeneralReport) {
     installDatabase();
-    // Another program holds the file locked: neither read nor write goes through.
+    // A spoilt file: the table of tables on its first page is no b-tree page.
     {
-        QSqlDatabase lock = QSqlDatabase::addDatabase("QSQLITE", "locker");
-        lock.setDatabaseName(databaseFile());
-        ASSERT_TRUE(lock.open());
-        QSqlQuery q(lock);
-        ASSERT_TRUE(q.exec("PRAGMA locking_mode = EXCLUSIVE"));
-        ASSERT_TRUE(q.exec("BEGIN EXCLUSIVE"));
-        ctx = std::make_unique<ProgramContext>(f.settings, port, f.prompts, clock, folder(),
-                                               ProgramContext::HelpOpener{});
-        ctx->database.busyTimeoutMs = 0;
-        main = std::make_unique<frmMain>(*ctx);
-        q.exec("ROLLBACK");
-        q.finish();
-        lock.close();
+        QFile file(databaseFile());
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.seek(100));
+        ASSERT_EQ(file.write("\xff", 1), 1);
     }
-    QSqlDatabase::removeDatabase("locker");
+    start();
     ASSERT_EQ(f.prompts.prompts().size(), 1u) << f.prompts.texts().join("|").toStdString();
     const QString text = f.prompts.prompts().front().text;
-    EXPECT_TRUE(text.endsWith(" #:3356.1\r\n" + kNotify)) << text.toStdString();
+    EXPECT_TRUE(text.endsWith(" #:11.1\r\n" + kNotify)) << text.toStdString();  // the engine's "corrupt"
     EXPECT_GT(text.indexOf(" #:"), 0) << "the description comes first";
     // Not the unavailable case: the database commands stay as they are.
     EXPECT_TRUE(main->databaseAvailable());
@@ -312,11 +338,37 @@ TEST_F(MainFixture, SetUpWindowIsOneWindowBroughtBackEachTime) {
     EXPECT_EQ(main->findChildren<frmConfig*>().size(), 1);
     EXPECT_EQ(config->concrs->text(), "12");  // the same window, not a new one
 
-    config->close();  // the close box: stored, and the caption follows
-    EXPECT_EQ(main->windowTitle(), "Tarvel     Concourse = 12 Combine = 00");
+    config->close();  // the close box: stored, and the caption shows what was stored
+    EXPECT_EQ(main->windowTitle(), "Tarvel     Concourse = 1200 Combine = 00");
     main->configsetup->trigger();
     EXPECT_TRUE(config->isVisible());
     EXPECT_EQ(config->concrs->text(), "1200");
+    EXPECT_EQ(main->windowTitle(), "Tarvel     Concourse = 1200 Combine = 00");
+}
+
+TEST_F(MainFixture, CaptionAfterSaveShowsTheStoredValues) {
+    installDatabase();
+    start();
+    showMain();
+    frmConfig& config = main->config();
+    main->configsetup->trigger();
+    config.concrs->selectAll();
+    QTest::keyClicks(config.concrs, "abc");
+    config.combn->selectAll();
+    QTest::keyClicks(config.combn, "5");
+    QTest::mouseClick(config.save_config, Qt::LeftButton);
+    EXPECT_FALSE(config.isVisible());
+    EXPECT_EQ(main->windowTitle(), "Tarvel     Concourse = ABC0 Combine = 50");
+
+    // Typed again, then the close box, then the menu.
+    main->configsetup->trigger();
+    config.combn->selectAll();
+    QTest::keyClicks(config.combn, "x");
+    config.close();
+    main->configsetup->trigger();
+    EXPECT_EQ(config.combn->text(), "X0");
+    EXPECT_EQ(main->windowTitle(), "Tarvel     Concourse = ABC0 Combine = X0");
+    EXPECT_TRUE(f.prompts.prompts().empty()) << f.prompts.texts().join("|").toStdString();
 }
 
 TEST_F(MainFixture, HelpOpensTheHelpFileOrSaysWhyNot) {
@@ -366,6 +418,23 @@ TEST_F(MainFixture, ExitClosesTheSlotsAndThePort) {
     }
 }
 
+// Line1's top by the resize rule: half the client height (the status bar in, the
+// menu bar out) less one and a half status-bar heights.
+int ruleLineY(const frmMain& main) {
+    const int bar = main.StatusBar1->height();
+    return int(std::lround((main.background->height() + bar) / 2.0 - 1.5 * bar));
+}
+
+TEST_F(MainFixture, LineSitsByTheResizeRuleFromTheFirstDisplay) {
+    installDatabase();
+    start();
+    showMain();
+    ASSERT_GT(main->StatusBar1->height(), 0);
+    EXPECT_EQ(main->Line1->y(), ruleLineY(*main));
+    EXPECT_EQ(main->lblProgram->geometry().bottom() + 1, main->Line1->y());
+    EXPECT_EQ(main->lblCoName->y(), main->Line1->geometry().bottom() + 1);
+}
+
 TEST_F(MainFixture, ResizeScalesTheLabelsAndKeepsTheLineVisible) {
     installDatabase();
     start();
@@ -380,6 +449,9 @@ TEST_F(MainFixture, ResizeScalesTheLabelsAndKeepsTheLineVisible) {
         EXPECT_EQ(main->Line1->height(), std::max(1, int(std::lround(5 * k))));
         EXPECT_GE(main->Line1->height(), 1);
         EXPECT_EQ(main->Line1->x(), 0);
+        if (size.height() > 200) {
+            EXPECT_EQ(main->Line1->y(), ruleLineY(*main));
+        }
         EXPECT_EQ(main->Line1->width(), main->background->width());
         EXPECT_NEAR(main->lblProgram->font().pointSizeF(), std::max(1.0, 72 * k), 0.01);
         EXPECT_NEAR(main->lblCoName->font().pointSizeF(), std::max(1.0, 20 * k), 0.01);

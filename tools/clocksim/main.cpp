@@ -127,7 +127,7 @@ int main(int argc, char** argv) {
             p.isSet(settings) ? SettingsStore(p.value(settings)) : SettingsStore();
         const QString key = QStringLiteral("COM%1").arg(portNumber);
         if (!store.setValue(QStringLiteral("Ports"), key, device))
-            return fail(QStringLiteral("cannot write %1 into %2").arg(key, store.fileName()));
+            return fail(QStringLiteral("cannot write %1: %2").arg(key, store.errorString()));
     }
     std::fprintf(log, "%9.3f -- serving %s (scenario %s)\n", clock.elapsed() / 1000.0,
                  qPrintable(device), qPrintable(scenarioPath));
