@@ -384,27 +384,7 @@ void frmFlyerList::reportStoreError(const DbError& error) {
 void frmFlyerList::add() {
     if (!nameEntered() || !reopenSlots()) return;
     const QString name = txtFlyerName->text();
-    const FieldValues row = storedRow();
-    bool duplicate = false;
-    // The test and the store in one transaction: no other writer gets between them.
-    const DbError e = db_.inTransaction(FlyersSlot, [&]() -> DbError {
-        RecordSet& flyers = db_.recordSet(FlyersSlot);
-        if (const DbError found = flyers.open(QStringLiteral("flyerlist"),
-                                              Condition::nameEquals(QStringLiteral("Name"), name)))
-            return found;
-        duplicate = flyers.count() > 0;
-        return duplicate ? DbError{} : flyers.addNew(row);
-    });
-    if (e) {
-        reportStoreError(e);
-        return;
-    }
-    if (duplicate) {
-        showMessage(name + QStringLiteral(" already exists, please choose another."));
-        txtFlyerName->clear();
-        txtFlyerName->setFocus();
-        return;
-    }
+    if (!storeFlyer(0, name)) return;
     if (db_.ReceiveAddsFlyer && continueReceive_) {
         // The receive goes on in the bird window; this window is done. Nothing of the
         // window is touched once it is closed.
@@ -415,20 +395,19 @@ void frmFlyerList::add() {
         db.ReceiveAddsFlyer = false;
         return;
     }
-    clearFields();
-    clearSearch();
-    backToIdle();
-    FillFlyerList();
-    selectFlyer(name);
-    lstFlyerList->setFocus();
+    showStored(name);
 }
 
 void frmFlyerList::edit_entry() {
     if (shownFlyerId_ == 0 || !nameEntered() || !reopenSlots()) return;
-    const qint64 id = shownFlyerId_;
     const QString name = txtFlyerName->text();
+    if (storeFlyer(shownFlyerId_, name)) showStored(name);
+}
+
+bool frmFlyerList::storeFlyer(qint64 id, const QString& name) {
     const FieldValues row = storedRow();
     bool duplicate = false;
+    // The test and the store in one transaction: no other writer gets between them.
     const DbError e = db_.inTransaction(FlyersSlot, [&]() -> DbError {
         RecordSet& flyers = db_.recordSet(FlyersSlot);
         // Another flyer of that name would make either of them unreachable by name.
@@ -438,6 +417,7 @@ void frmFlyerList::edit_entry() {
         for (flyers.moveFirst(); !flyers.eof(); flyers.moveNext())
             duplicate = duplicate || flyers.value("FlyerID").toLongLong() != id;
         if (duplicate) return {};
+        if (id == 0) return flyers.addNew(row);
         if (const DbError opened = flyers.open(QStringLiteral("flyerlist"),
                                                Condition::equals(QStringLiteral("FlyerID"), id)))
             return opened;
@@ -446,19 +426,23 @@ void frmFlyerList::edit_entry() {
     });
     if (e) {
         reportStoreError(e);
-        return;
+        return false;
     }
     if (duplicate) {
         showMessage(name + QStringLiteral(" already exists, please choose another."));
         txtFlyerName->clear();
         txtFlyerName->setFocus();
-        return;
+        return false;
     }
+    return true;
+}
+
+void frmFlyerList::showStored(const QString& name) {
     clearFields();
     clearSearch();
     backToIdle();
     FillFlyerList();
-    // The edited flyer again, wherever the emptied search has put him in the list.
+    // The stored flyer, wherever the emptied search has put him in the list.
     selectFlyer(name);
     lstFlyerList->setFocus();
 }

@@ -82,6 +82,11 @@ class frmFlyerList final : public DataWindow {
     void FillFlyerList();
     void add();
     void edit_entry();
+    // Stores the fields as a new flyer (id 0) or over flyer id, unless another flyer has
+    // the name (then the message); false when nothing was stored.
+    bool storeFlyer(qint64 id, const QString& name);
+    // Back to idle with the stored flyer shown.
+    void showStored(const QString& name);
 
     // The clubs as box items; the box's enabled state and text are left alone.
     DbError fillClubItems();
