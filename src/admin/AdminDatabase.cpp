@@ -3,11 +3,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUrl>
+#include <algorithm>
 #include <atomic>
+#include <vector>
 
 #include "SchemaSql.h"
 
@@ -62,6 +65,50 @@ QStringList schemaStatements() {
     for (const QString& s : lines.join(u'\n').split(u';'))
         if (!s.trimmed().isEmpty()) statements << s.trimmed();
     return statements;
+}
+
+// schema.sql in its steps: steps[n - 1] ends with the statement that sets user_version to n.
+std::vector<QStringList> schemaSteps() {
+    static const QRegularExpression versionSet(
+        QStringLiteral("^PRAGMA\\s+user_version\\s*=\\s*\\d+$"),
+        QRegularExpression::CaseInsensitiveOption);
+    std::vector<QStringList> steps(1);
+    for (const QString& statement : schemaStatements()) {
+        steps.back() << statement;
+        if (versionSet.match(statement).hasMatch()) steps.emplace_back();
+    }
+    steps.pop_back();  // nothing follows the last step's version
+    return steps;
+}
+
+// A file of an earlier release gets the steps it lacks, all in one transaction: a file is
+// always wholly at one step. When that cannot be done (another program is writing) the open
+// fails like any other and the file stays as it was.
+DbError upgradeSchema(const QSqlDatabase& db) {
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("PRAGMA user_version")) || !q.next())
+        return dbErrorFrom(q.lastError());
+    const qint64 version = q.value(0).toLongLong();
+    q.finish();
+    const std::vector<QStringList> steps = schemaSteps();
+    if (version >= qint64(steps.size())) return {};
+    if (!q.exec(QStringLiteral("BEGIN IMMEDIATE"))) return dbErrorFrom(q.lastError());
+    // Every file of ours has the tables of step 1, even one that never recorded its step.
+    for (size_t step = std::max<qint64>(version, 1); step < steps.size(); ++step) {
+        for (const QString& statement : steps[step]) {
+            if (!q.exec(statement)) {
+                const DbError error = dbErrorFrom(q.lastError());
+                QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+                return error;
+            }
+        }
+    }
+    if (!q.exec(QStringLiteral("COMMIT"))) {
+        const DbError error = dbErrorFrom(q.lastError());
+        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+        return error;
+    }
+    return {};
 }
 
 }  // namespace
@@ -189,6 +236,7 @@ DbError AdminDatabase::OpenAdminDatabase(Slot slot, const QString& workspaceName
                              QStringLiteral("Could not find file '%1'.").arg(DatabasePath)};
             } else {
                 error = checkOurs(db, DatabasePath);
+                if (!error) error = upgradeSchema(db);
                 if (error.number == kOpenElsewhere)
                     error.description =
                         QStringLiteral("'%1' is in use by another program.").arg(DatabasePath);
