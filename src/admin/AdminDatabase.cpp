@@ -90,7 +90,7 @@ DbError upgradeSchema(const QSqlDatabase& db) {
         return dbErrorFrom(q.lastError());
     const qint64 version = q.value(0).toLongLong();
     q.finish();
-    const std::vector<QStringList> steps = schemaSteps();
+    static const std::vector<QStringList> steps = schemaSteps();
     if (version >= qint64(steps.size())) return {};
     if (!q.exec(QStringLiteral("BEGIN IMMEDIATE"))) return dbErrorFrom(q.lastError());
     // Every file of ours has the tables of step 1, even one that never recorded its step.

@@ -156,17 +156,21 @@ DbError RecordSet::open(const QString& table, const Condition& where, const QStr
         if (!isIdentifier(c))
             return {kItemNotFound, QStringLiteral("Invalid column name '%1'.").arg(c)};
     table_ = table.toLower();
-    QStringList selected = columns;
-    if (selected.isEmpty()) {
-        // All columns but the generated name keys, which are the index's business.
-        if (DbError e = storedColumns(connection_, table_, selected)) {
+    if (!columns.isEmpty()) {
+        selectList_ = columns.join(", ");
+    } else if (const auto known = allColumns_.constFind(table_); known != allColumns_.cend()) {
+        selectList_ = *known;
+    } else {
+        // All columns but the generated name keys, which are the index's business. Asked once
+        // per connection: asking on every open doubled the time of a look-up.
+        QStringList own;
+        if (DbError e = storedColumns(connection_, table_, own)) {
             table_.clear();
             return e;
         }
-        for (QString& c : selected)
-            c = u'"' + QString(c).replace(u'"', QStringLiteral("\"\"")) + u'"';
+        for (QString& c : own) c = u'"' + c.replace(u'"', QStringLiteral("\"\"")) + u'"';
+        selectList_ = allColumns_[table_] = own.join(", ");
     }
-    selectList_ = selected.join(", ");
     where_ = where;
     return requery();
 }

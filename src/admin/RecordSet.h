@@ -3,6 +3,7 @@
 // statement stays open between user actions and the four slot connections never hold
 // read locks against each other's writes. Every row carries its rowid, so adding,
 // editing and deleting write through to the table also for the result of a query.
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -29,12 +30,12 @@ class Condition {
     static Condition all();
     // column = value
     static Condition equals(const QString& column, const QVariant& value);
-    // The name columns (clubs.ClubName, flyerlist.Name), compared through their folded keys:
-    // without regard to case (foldName) and without trailing blanks, on the key's index.
-    // Any other column makes an invalid condition.
-    // The name equals name.
+    // These two take the name columns only (clubs.ClubName, flyerlist.Name; any other column
+    // makes an invalid condition) and compare through the names' keys: without regard to case
+    // (foldName) and without trailing blanks, on the key's index.
+    // The column's name equals name.
     static Condition nameEquals(const QString& column, const QString& name);
-    // The name begins with text; no character of text is a wildcard.
+    // The column's name begins with text; no character of text is a wildcard.
     static Condition startsWith(const QString& column, const QString& text);
     // (a || b || ...) COLLATE NOCASE = text: the concatenated-key look-ups, index-backed.
     static Condition concatEquals(const QStringList& columns, const QString& text);
@@ -107,6 +108,7 @@ class RecordSet {
     void bind(const QString& connectionName) {
         close();
         connection_ = connectionName;
+        allColumns_.clear();
     }
     DbError notOpen() const;
     // The table's own columns, generated ones (the name keys) left out, in table order.
@@ -125,6 +127,7 @@ class RecordSet {
     bool open_ = false;
     QString table_;
     QString selectList_;
+    QHash<QString, QString> allColumns_;  // table: its select list for "all columns"
     Condition where_ = Condition::all();
     QStringList columns_;  // columns_[0] is the hidden rowid
     std::vector<QVariantList> rows_;
