@@ -1,0 +1,194 @@
+#include "TrvRaceFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <filesystem>
+#include <system_error>
+
+#include "ClockLink.h"
+#include "Progress.h"
+#include "Prompts.h"
+#include "Protocol.h"
+#include "SerialPort.h"
+
+namespace tarvel {
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+const QString kNotSaved = QStringLiteral("Race data not saved.");
+
+QString withSeparator(QString folder) {
+    folder = QDir::toNativeSeparators(folder);
+    if (!folder.endsWith(QDir::separator())) folder += QDir::separator();
+    return folder;
+}
+
+// The folder and any missing parents; the system's reason when it cannot.
+bool makeFolder(const QString& folder, QString* reason) {
+    std::error_code ec;
+#ifdef Q_OS_WIN
+    const std::filesystem::path p(folder.toStdWString());
+#else
+    const std::filesystem::path p(QFile::encodeName(folder).toStdString());
+#endif
+    std::filesystem::create_directories(p, ec);
+    if (!ec && std::filesystem::is_directory(p, ec)) return true;
+    *reason = ec ? QString::fromLocal8Bit(ec.message().c_str()) : QStringLiteral("not a folder");
+    return false;
+}
+
+// Written beside the file and renamed over it: a failed write leaves the old
+// file as it was, and no reader ever sees half a file.
+bool writeWhole(const QString& path, const QByteArray& bytes, QString* reason) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        *reason = file.errorString();
+        return false;
+    }
+    // A short write fails the commit; the half-written copy beside the file goes.
+    if (file.write(bytes) != bytes.size() || !file.commit()) {
+        *reason = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+ArrivalStream readArrivalStream(ClockLink& link, Progress& progress, int maxBlocks) {
+    ArrivalStream out;
+    // A stream left half-read by an earlier command would go on from where it
+    // stopped; the file must begin at the module's first block.
+    link.ArrivalAckMode = false;
+    for (;;) {
+        const QByteArray reply = link.ReadArrivalBlock();
+        if (reply == "E2") {
+            out.end = StreamEnd::NoModule;
+            return out;
+        }
+        progress.repaint();
+        if (reply == QByteArray(1, EOT)) return out;
+        if (reply == QByteArray(1, ACK)) continue;  // the stream has started
+        if (reply.size() < 2 || isErrorCode(reply) || link.portUnavailable()) {
+            out.end = StreamEnd::Failed;
+            return out;
+        }
+        if (out.blocks.size() == maxBlocks) {
+            out.end = StreamEnd::TooLong;
+            return out;
+        }
+        out.blocks << reply;
+        progress.setCountText(QString::number(out.blocks.size()) +
+                              QStringLiteral(" Blocks Transferred"));
+        progress.repaint();
+    }
+}
+
+QString trvFileName(const QByteArray& first) {
+    return QString::fromLatin1(first.left(8) + '.' + first.mid(8, 3));
+}
+
+QString trvAlternativeName(const QByteArray& first) {
+    return QString::fromLatin1(first.mid(19, 6) + first.mid(6, 2) + '.' + first.mid(8, 3));
+}
+
+bool isValidRaceFileName(const QString& name) {
+    if (name.isEmpty() || name.endsWith(QLatin1Char('.')) || name.endsWith(QLatin1Char(' ')))
+        return false;
+    for (const QChar c : name) {
+        if (c.unicode() < 32 || c.unicode() == 127 || QStringLiteral("<>:\"/\\|?*").contains(c))
+            return false;
+    }
+    return true;
+}
+
+QByteArray trvFileContents(const QList<QByteArray>& blocks) {
+    QByteArray out;
+    for (const QByteArray& b : blocks) out += b + "\r\n";
+    return out;
+}
+
+QString SaveTrvRaceData(ClockLink& link, Prompts& prompts, Progress& progress,
+                        const QString& raceFolder, const std::function<void()>& showClockStatus) {
+    link.AddressPrefix = moduleAddress();
+    link.ReadClockStatus();
+    if (link.status().ModuleSerial.isEmpty()) return {};  // the exchange has said why
+    if (showClockStatus) showClockStatus();
+
+    progress.show();
+    progress.repaint();
+    const ArrivalStream stream = readArrivalStream(link, progress);
+    progress.hide();
+    link.port().close();
+
+    switch (stream.end) {
+        case StreamEnd::NoModule:
+            prompts.message(QStringLiteral("No RBM Inserted"));
+            return {};
+        case StreamEnd::Failed:
+            prompts.message(QStringLiteral("The RBM could not be read completely: a reply from the "
+                                           "clock was lost after %1 block(s).")
+                                    .arg(stream.blocks.size()) +
+                            kCrLf + kNotSaved);
+            return {};
+        case StreamEnd::TooLong:
+            prompts.message(QStringLiteral("The RBM sent more than %1 blocks, more than any memory "
+                                           "module holds.")
+                                    .arg(kMaxTrvBlocks) +
+                            kCrLf + kNotSaved);
+            return {};
+        case StreamEnd::Complete:
+            break;
+    }
+    if (stream.blocks.size() < 2) {
+        prompts.message(QStringLiteral("    No race data in RBM"));
+        return {};
+    }
+
+    const QString folder = withSeparator(raceFolder);
+    const QByteArray& first = stream.blocks.first();
+    QString name = trvFileName(first);
+    if (!isValidRaceFileName(name)) {
+        prompts.message(QStringLiteral("Invalid file name - ") + folder + name);
+        return {};
+    }
+    QString reason;
+    if (!makeFolder(folder, &reason)) {
+        prompts.message(QStringLiteral("The race data folder %1 cannot be created: %2")
+                                .arg(folder, reason) +
+                        kCrLf + kNotSaved);
+        return {};
+    }
+
+    if (QFileInfo::exists(folder + name)) {
+        const PromptAnswer answer = prompts.ask(
+            Prompt{QStringLiteral("File already exists!  Do you want to replace it?"),
+                   QStringLiteral("Save Race Data"), PromptIcon::None, PromptButtons::YesNoCancel,
+                   PromptAnswer::Yes, false});
+        if (answer == PromptAnswer::No) {
+            name = trvAlternativeName(first);
+            if (!isValidRaceFileName(name)) {
+                prompts.message(QStringLiteral("Invalid file name - ") + folder + name);
+                return {};
+            }
+        } else if (answer != PromptAnswer::Yes) {
+            prompts.message(kNotSaved);
+            return {};
+        }
+    }
+
+    const QString path = folder + name;
+    if (!writeWhole(path, trvFileContents(stream.blocks), &reason)) {
+        prompts.message(QStringLiteral("Race data file %1 could not be written: %2")
+                                .arg(path, reason) +
+                        kCrLf + kNotSaved);
+        return {};
+    }
+    prompts.message(QStringLiteral("Race data file ") + name + QStringLiteral(" saved to ") + folder);
+    return path;
+}
+
+}  // namespace tarvel
