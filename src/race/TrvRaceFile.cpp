@@ -44,12 +44,21 @@ bool makeFolder(const QString& folder, QString* reason) {
 // file as it was, and no reader ever sees half a file.
 bool writeWhole(const QString& path, const QByteArray& bytes, QString* reason) {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    // Unbuffered, so that a disk that fills up shows as a short write here
+    // rather than as a shortened file at the commit.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         *reason = file.errorString();
         return false;
     }
-    // A short write fails the commit; the half-written copy beside the file goes.
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
+    for (qint64 done = 0; done < bytes.size();) {
+        const qint64 n = file.write(bytes.constData() + done, bytes.size() - done);
+        if (n <= 0) {
+            *reason = file.errorString();
+            return false;  // the copy beside the file goes with `file`
+        }
+        done += n;
+    }
+    if (!file.commit()) {
         *reason = file.errorString();
         return false;
     }
@@ -63,6 +72,7 @@ ArrivalStream readArrivalStream(ClockLink& link, Progress& progress, int maxBloc
     // A stream left half-read by an earlier command would go on from where it
     // stopped; the file must begin at the module's first block.
     link.ArrivalAckMode = false;
+    int idle = 0;
     for (;;) {
         const QByteArray reply = link.ReadArrivalBlock();
         if (reply == "E2") {
@@ -71,11 +81,21 @@ ArrivalStream readArrivalStream(ClockLink& link, Progress& progress, int maxBloc
         }
         progress.repaint();
         if (reply == QByteArray(1, EOT)) return out;
-        if (reply == QByteArray(1, ACK)) continue;  // the stream has started
-        if (reply.size() < 2 || isErrorCode(reply) || link.portUnavailable()) {
+        // A failed exchange or check means a block the module has handed out
+        // never arrived: the module goes on with the next one.
+        if (reply.isEmpty() || isErrorCode(reply) || link.portUnavailable()) {
             out.end = StreamEnd::Failed;
             return out;
         }
+        if (reply.size() == 1) {
+            // One-byte replies (the stream's start, a refusal) carry no block.
+            if (++idle > kMaxIdleReplies) {
+                out.end = StreamEnd::Failed;
+                return out;
+            }
+            continue;
+        }
+        idle = 0;
         if (out.blocks.size() == maxBlocks) {
             out.end = StreamEnd::TooLong;
             return out;
@@ -129,8 +149,8 @@ QString SaveTrvRaceData(ClockLink& link, Prompts& prompts, Progress& progress,
             prompts.message(QStringLiteral("No RBM Inserted"));
             return {};
         case StreamEnd::Failed:
-            prompts.message(QStringLiteral("The RBM could not be read completely: a reply from the "
-                                           "clock was lost after %1 block(s).")
+            prompts.message(QStringLiteral("Reading the RBM failed after %1 block(s); the RBM is "
+                                           "unchanged and can be read again.")
                                     .arg(stream.blocks.size()) +
                             kCrLf + kNotSaved);
             return {};

@@ -17,11 +17,14 @@ class Prompts;
 // A module never holds more blocks than this; a stream that runs past it is
 // not a module's.
 constexpr int kMaxTrvBlocks = 1010;
+// One-byte replies in a row (the stream's start, refusals) before a module
+// that sends no blocks counts as failed.
+constexpr int kMaxIdleReplies = 16;
 
 enum class StreamEnd {
     Complete,   // the end-of-data marker came
     NoModule,   // "E2": no memory module answered
-    Failed,     // a reply was lost (an error code, a failed check, a refusal)
+    Failed,     // a reply was lost (an error code, a failed check), or no blocks came
     TooLong,    // more blocks than any module holds
 };
 
@@ -33,7 +36,8 @@ struct ArrivalStream {
 // Reads the arrival stream from its first block to its end marker, counting
 // "Blocks Transferred" on the progress window. It stops at the first lost
 // reply: the module would go on with the next block, and a race file without
-// one of its clockings must not be saved as if complete.
+// one of its clockings must not be saved as if complete. One-byte replies are
+// no blocks and are passed over.
 ArrivalStream readArrivalStream(ClockLink& link, Progress& progress, int maxBlocks = kMaxTrvBlocks);
 
 // "Race file" names built from the first block (Latin-1 as shown to users).

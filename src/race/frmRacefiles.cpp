@@ -113,6 +113,14 @@ void frmRacefiles::mousePressEvent(QMouseEvent* event) {
     QWidget::mousePressEvent(event);
 }
 
+// Centred as first displayed, once the layout has given the window its size.
+void frmRacefiles::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (placed_) return;
+    placed_ = true;
+    Form_Click();
+}
+
 void frmRacefiles::Drive1_Change() { Dir1->setPath(Drive1->currentText()); }
 
 // The list follows the folder, so that the entries shown and the path a click

@@ -55,6 +55,7 @@ signals:
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void buildList();
@@ -62,6 +63,7 @@ private:
     QString& selectedRaceFile_;
     const QString raceFolder_;
     QString fileFolder_;
+    bool placed_ = false;
 };
 
 }  // namespace tarvel
