@@ -27,7 +27,9 @@ public:
     ReplaceAnswer(Prompts& console, PromptAnswer answer) : console_(console), answer_(answer) {}
     PromptAnswer ask(const Prompt& p) override {
         const PromptAnswer shown = console_.ask(p);
-        return p.buttons == PromptButtons::Ok ? shown : answer_;
+        if (p.buttons == PromptButtons::Ok) return shown;
+        asked = true;
+        return answer_;
     }
     std::optional<QString> input(const QString& text, const QString& title,
                                  const QString& defaultText) override {
@@ -37,6 +39,8 @@ public:
                                     const QString& filter) override {
         return console_.saveFile(title, initialPath, filter);
     }
+
+    bool asked = false;
 
 private:
     Prompts& console_;
@@ -63,7 +67,13 @@ int runTrvSave(ClockLink& link, Prompts& console, ExistingFile answer) {
     ReplaceAnswer prompts(console, a);
     ConsoleProgress progress;
     const QString path = SaveTrvRaceData(link, prompts, progress, raceDataFolder(), {});
-    if (path.isEmpty()) return 1;
+    if (path.isEmpty()) {
+        if (prompts.asked && answer == ExistingFile::Keep)
+            std::fputs("tarvel-cli: --replace replaces the file; --alternative saves it under "
+                       "the alternative name\n",
+                       stderr);
+        return 1;
+    }
     printLine(path);
     std::fflush(stdout);
     return 0;

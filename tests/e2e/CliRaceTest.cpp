@@ -68,6 +68,7 @@ TEST_F(CliTrv, SavesPrintsThePathAndAnswersTheQuestionOnlyByFlag) {
     EXPECT_TRUE(keep.err.contains("[Save Race Data]\nFile already exists!  Do you want to replace it?\n"))
         << keep.err.toStdString();
     EXPECT_TRUE(keep.err.contains("Race data not saved.")) << keep.err.toStdString();
+    EXPECT_TRUE(keep.err.contains("--replace")) << keep.err.toStdString();
     EXPECT_EQ(bytesOf(normal), "kept\r\n");
     EXPECT_FALSE(QFile::exists(alternative));
 
