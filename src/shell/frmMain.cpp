@@ -16,14 +16,18 @@
 #include <cmath>
 
 #include "ProgramContext.h"
+#include "ProgramFolders.h"
 #include "Prompts.h"
 #include "Protocol.h"
 #include "SerialPort.h"
+#include "TrvRaceFile.h"
 #include "frmBirdInventory.h"
 #include "frmClubData.h"
 #include "frmFlyerList.h"
 #include "frmConfig.h"
+#include "frmDataTrans.h"
 #include "frmLiberations.h"
+#include "frmRacefiles.h"
 
 namespace tarvel {
 
@@ -33,7 +37,6 @@ namespace {
 // A command leaves this list when its handler is connected.
 const QSet<QString> kNotYetBuilt = {
     QStringLiteral("mnuImportDOS"), QStringLiteral("mnuWinSpeed"),
-    QStringLiteral("mnuRaceReport"), QStringLiteral("mnuDOSRaceData"),
     QStringLiteral("mnuCompactDatabase"), QStringLiteral("mnuRepairDatabase"),
 };
 // Commands that need the database file (the Administration menu as a whole too).
@@ -148,6 +151,8 @@ void frmMain::buildMenus() {
     connect(FlyerData, &QAction::triggered, this, &frmMain::FlyerData_Click);
     connect(BirdList, &QAction::triggered, this, &frmMain::BirdList_Click);
     connect(mnuHelp, &QAction::triggered, this, &frmMain::mnuHelp_Click);
+    connect(mnuDOSRaceData, &QAction::triggered, this, &frmMain::mnuDOSRaceData_Click);
+    connect(mnuRaceReport, &QAction::triggered, this, &frmMain::mnuRaceReport_Click);
     refreshCommands();
 }
 
@@ -339,6 +344,24 @@ void frmMain::clubdata_Click() { openDataWindow(clubWindow_); }
 void frmMain::liberationdata_Click() { openDataWindow(liberationWindow_); }
 void frmMain::FlyerData_Click() { openDataWindow(flyerWindow_); }
 void frmMain::BirdList_Click() { openDataWindow(birdWindow_); }
+
+frmRacefiles* frmMain::raceFilesWindow() const { return raceFilesWindow_.data(); }
+
+void frmMain::mnuDOSRaceData_Click() {
+    if (!progress_) progress_ = new frmDataTrans(this);
+    SaveTrvRaceData(ctx_.link, ctx_.prompts, *progress_, raceDataFolder(),
+                    [this] { ShowClockStatus(); });
+}
+
+void frmMain::mnuRaceReport_Click() {
+    if (!raceFilesWindow_) {
+        raceFilesWindow_ = new frmRacefiles(SelectedRaceFile, raceDataFolder(), this);
+        raceFilesWindow_->Form_Load();
+    }
+    raceFilesWindow_->show();
+    raceFilesWindow_->raise();
+    raceFilesWindow_->activateWindow();
+}
 
 void frmMain::mnuHelp_Click() {
     if (!QFileInfo::exists(helpFile_)) {
