@@ -24,6 +24,7 @@ class frmBirdInventory;
 class frmClubData;
 class frmFlyerList;
 class frmLiberations;
+class ReceiveWindows;
 
 class frmMain final : public QMainWindow {
     Q_OBJECT
@@ -93,6 +94,11 @@ private:
     // Brings a loaded window up again, or creates and loads it.
     template <class Window>
     void openDataWindow(QPointer<Window>& window);
+    // The transfers' work behind the windows' transfer buttons, attached when the
+    // window is built.
+    void attachTransfers(QWidget*) {}
+    void attachTransfers(frmBirdInventory* window);
+    void attachTransfers(frmFlyerList* window);
     void mnuHelp_Click();
 
     void centreOnScreen();
@@ -109,6 +115,7 @@ private:
     QPointer<frmLiberations> liberationWindow_;
     QPointer<frmFlyerList> flyerWindow_;
     QPointer<frmBirdInventory> birdWindow_;
+    std::unique_ptr<ReceiveWindows> receive_;
     QTimer* clockTimer_ = nullptr;
     QString helpFile_;
     bool databaseAvailable_ = true;
