@@ -34,6 +34,7 @@ ReceiveWindows::~ReceiveWindows() = default;
 
 void ReceiveWindows::cmdReceiveBirds_Click() {
     if (!progress_) progress_ = std::make_unique<frmDataTrans>(progressParent_);
+    awaiting_ = nullptr;  // the receive gives up any that still waits
     receiver_.receive(*progress_, *this);
 }
 
@@ -54,12 +55,11 @@ ReceiveFrontEnd::Outcome ReceiveWindows::addOwner(InventoryReceiver& receiver) {
     if (frmBirdInventory* birds = windows_.birdWindow()) birds->close();
     frmFlyerList* flyers = windows_.openFlyerWindow();
     if (!flyers) return Outcome::Stopped;
-    // A flyer half entered in a window that was open already gives way to the owner.
+    // A flyer half entered in a window that was open already gives way to the owner;
+    // and the window loads afresh, since closing the bird window has closed the
+    // connections the two windows share.
     if (flyers->adding() || flyers->editing()) flyers->cmdFlyerCancel->click();
-    if (const DbError e = flyers->FillClubCombo()) {
-        prompts_.message(e.description);
-        return Outcome::Stopped;
-    }
+    if (!flyers->Form_Load()) return Outcome::Stopped;  // it has said why
     const QString owner = receiver.received().ownerName();
     const bool oneClub = flyers->cboClubList->count() == 1 && flyers->cboClubList->isEnabled();
     flyers->cmdFlyerAddNew->click();
@@ -71,7 +71,7 @@ ReceiveFrontEnd::Outcome ReceiveWindows::addOwner(InventoryReceiver& receiver) {
         if (flyers->adding()) {
             // Not stored (the window has said why): a Save that succeeds later still
             // completes the receive.
-            db_.ReceiveAddsFlyer = true;
+            awaitFlyer(flyers);
             return Outcome::AwaitingFlyer;
         }
         flyers->close();
@@ -82,13 +82,29 @@ ReceiveFrontEnd::Outcome ReceiveWindows::addOwner(InventoryReceiver& receiver) {
         windows_.openBirdWindow();
         return Outcome::Completed;
     }
-    db_.ReceiveAddsFlyer = true;
+    awaitFlyer(flyers);
     flyers->txtFlyerName->setText(owner);
     prompts_.message(chooseClubMessage(owner));
     return Outcome::AwaitingFlyer;
 }
 
+void ReceiveWindows::awaitFlyer(frmFlyerList* flyers) {
+    db_.ReceiveAddsFlyer = true;
+    if (awaiting_ == flyers) return;  // connected already
+    awaiting_ = flyers;
+    QObject::connect(flyers->cmdFlyerCancel, &QPushButton::clicked, &connections_,
+                     [this, flyers] { giveUp(flyers); });
+    QObject::connect(flyers, &QObject::destroyed, &connections_, [this, flyers] { giveUp(flyers); });
+}
+
+void ReceiveWindows::giveUp(const frmFlyerList* flyers) {
+    if (awaiting_ != flyers) return;
+    awaiting_ = nullptr;
+    db_.ReceiveAddsFlyer = false;
+}
+
 void ReceiveWindows::continueWithNewFlyer(const QString& flyerName) {
+    awaiting_ = nullptr;
     const std::optional<ReceiveCounts> counts = receiver_.InsertNewData(flyerName);
     if (!counts) return;
     summary(newOwnerSummary(flyerName, *counts));

@@ -4,6 +4,7 @@
 // club, the flyer window that stores an unknown owner (pressed as a user would press it,
 // or left for the user to choose the club), and the bird window that shows the result.
 // The shell, which owns the windows, hands in how to reach them.
+#include <QObject>
 #include <functional>
 #include <memory>
 
@@ -49,12 +50,20 @@ public:
     void summary(const QString& text) override;
 
 private:
+    // The flyer window now holds the owner for the user to store; a window closed or
+    // cancelled without storing him gives the receive up, so that the next flyer the
+    // user adds there is not given the module's birds.
+    void awaitFlyer(frmFlyerList* flyers);
+    void giveUp(const frmFlyerList* flyers);
+
     InventoryReceiver receiver_;
     Prompts& prompts_;
     AdminDatabase& db_;
     TransferWindows windows_;
     QWidget* progressParent_;
     std::unique_ptr<frmDataTrans> progress_;
+    const frmFlyerList* awaiting_ = nullptr;
+    QObject connections_;  // ends the window connections with this object
 };
 
 }  // namespace tarvel

@@ -201,6 +201,41 @@ TEST_F(ReceiveInProgram, UnknownOwnerWaitsForTheClubTheUserChooses) {
     EXPECT_FALSE(ctx->database.ReceiveAddsFlyer);
 }
 
+TEST_F(ReceiveInProgram, AnOwnerNotStoredGivesTheReceiveUp) {
+    club("DOVER ROAD RC");
+    club("HILLTOP");
+    // Cancel, or the window closed from its title bar (End is disabled while adding).
+    for (const bool cancel : {true, false}) {
+        SCOPED_TRACE(cancel ? "cancel" : "close");
+        frmBirdInventory* birds = main ? (main->BirdList->trigger(), main->birdWindow())
+                                       : start("NEW FLYER", {kBird1, kBird2});
+        prompts.clear();
+        prompts.queueAnswer(PromptAnswer::Yes);
+        QTest::mouseClick(birds->cmdReceiveBirds, Qt::LeftButton);
+        settle();
+        frmFlyerList* flyers = main->flyerWindow();
+        ASSERT_NE(flyers, nullptr);
+        ASSERT_TRUE(ctx->database.ReceiveAddsFlyer) << prompts.texts().join("|").toStdString();
+        if (cancel)
+            QTest::mouseClick(flyers->cmdFlyerCancel, Qt::LeftButton);
+        else
+            flyers->close();
+        settle();
+        EXPECT_FALSE(ctx->database.ReceiveAddsFlyer);
+    }
+    // A flyer the user adds afterwards is only a flyer.
+    main->FlyerData->trigger();
+    frmFlyerList* flyers = main->flyerWindow();
+    prompts.clear();
+    QTest::mouseClick(flyers->cmdFlyerAddNew, Qt::LeftButton);
+    flyers->txtFlyerName->setText("JONES P");
+    QTest::mouseClick(flyers->cmdFlyerSave, Qt::LeftButton);
+    settle();
+    EXPECT_TRUE(prompts.prompts().empty()) << prompts.texts().join("|").toStdString();
+    EXPECT_EQ(stored("flyerlist", {"Name"}), QStringList{"JONES P"});
+    EXPECT_TRUE(stored("birds", {"bnumber"}).isEmpty());
+}
+
 TEST_F(ReceiveInProgram, NoClubOpensTheClubWindowAdding) {
     frmBirdInventory* birds = start("SMITH J", {kBird1});
     QTest::mouseClick(birds->cmdReceiveBirds, Qt::LeftButton);
