@@ -98,9 +98,18 @@ protected:
         {
             raw.setDatabaseName(db->DatabasePath);
             EXPECT_TRUE(raw.open());
-            for (const char* table : {"clubs", "flyerlist", "birds", "orte"}) {
+            // The stored columns by name: the tables may carry generated ones too.
+            const std::pair<const char*, const char*> tables[] = {
+                {"clubs", "ClubID, ClubName"},
+                {"flyerlist",
+                 "FlyerID, ClubID, Name, Address, CityStateZip, email, Phone, Longitude, Latitude"},
+                {"birds",
+                 "BirdFlyerID, NatOrg, HatchYr, clubletters, bnumber, sex, elecnumber, color, type"},
+                {"orte", "racenum, racedate, racename, racetype"}};
+            for (const auto& [table, columns] : tables) {
                 QSqlQuery q(raw);
-                EXPECT_TRUE(q.exec(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(table)));
+                EXPECT_TRUE(q.exec(
+                    QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid").arg(columns, table)));
                 while (q.next()) {
                     QStringList values{QString::fromLatin1(table)};
                     for (int i = 0; i < q.record().count(); ++i) values << q.value(i).toString();
