@@ -1,12 +1,15 @@
-// Opening a slot and walking a flyer list, and a band-key look-up among many birds.
-// Prints medians of repeated runs.
+// Opening a slot and walking a flyer list, a band-key look-up among many birds, and the
+// flyer-name look-ups (an owner name as the module gives it, a search keystroke) among many
+// flyers. Prints medians of repeated runs.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
+#include <iterator>
 #include <memory>
 
 #include "AdminDatabase.h"
+#include "AdminLists.h"
 
 namespace {
 
@@ -14,6 +17,17 @@ using namespace tarvel;
 
 constexpr int kFlyers = 5000;
 constexpr int kBirds = 100000;
+constexpr int kNamedFlyers = 100000;
+
+// Surnames with Latin-1 letters, as owner names read from modules carry them.
+const char16_t* const kSurnames[] = {u"M\u00fcller",     u"\u00d8ster", u"\u00c5ngstr\u00f6m",
+                                     u"N\u00fa\u00f1ez", u"Smith",      u"\u00c7elik",
+                                     u"Dubois",          u"J\u00e6ger"};
+constexpr int kSurnameCount = int(std::size(kSurnames));
+
+QString flyerNameOf(int i) {
+    return QString::fromUtf16(kSurnames[i % kSurnameCount]) + QStringLiteral(" %1").arg(i);
+}
 
 QString bandOf(int i) {
     return QStringLiteral("AU%1ABCD%2").arg(10 + i % 10).arg(i, 6, 10, QLatin1Char('0'));
@@ -56,6 +70,31 @@ struct Fixture {
         db->closeSlot(FlyersSlot);
     }
 };
+
+// A second database whose flyer table alone holds many rows.
+struct NamedFlyers {
+    QTemporaryDir folder;
+    std::unique_ptr<AdminDatabase> db;
+
+    NamedFlyers() {
+        if (createAdminDatabase(DatabasePathFor(folder.path()))) std::abort();
+        db = std::make_unique<AdminDatabase>(folder.path());
+        if (db->OpenAdminDatabase(FlyersSlot, "vbdemoworkspace")) std::abort();
+        const DbError e = db->inTransaction(FlyersSlot, [&]() -> DbError {
+            for (int i = 0; i < kNamedFlyers; ++i)
+                if (DbError d = db->insertRow(FlyersSlot, "flyerlist",
+                                              {{"ClubID", 1 + i % 7}, {"Name", flyerNameOf(i)}}))
+                    return d;
+            return {};
+        });
+        if (e) std::abort();
+    }
+};
+
+NamedFlyers& namedFlyers() {
+    static NamedFlyers f;
+    return f;
+}
 
 Fixture& fixture() {
     static Fixture f;
@@ -101,12 +140,48 @@ BENCHMARK(BM_BandKeyLookup)
     ->Repetitions(9)
     ->ReportAggregatesOnly(true);
 
+void BM_OwnerNameLookup(benchmark::State& state) {
+    AdminDatabase& db = *namedFlyers().db;
+    RecordSet& rs = db.recordSet(FlyersSlot);
+    int i = 0;
+    for (auto _ : state) {
+        i = (i + 7919) % kNamedFlyers;
+        // The module's form: upper case, blank-filled to 20.
+        if (rs.open("flyerlist",
+                    Condition::nameEquals("Name", flyerNameOf(i).toUpper().leftJustified(20))) ||
+            rs.count() != 1)
+            state.SkipWithError("look-up");
+        benchmark::DoNotOptimize(rs.value("FlyerID"));
+    }
+}
+BENCHMARK(BM_OwnerNameLookup)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
+
+void BM_FlyerSearchKeystroke(benchmark::State& state) {
+    AdminDatabase& db = *namedFlyers().db;
+    int i = 0;
+    for (auto _ : state) {
+        i = (i + 7919) % kNamedFlyers;
+        // Typed in lower case, one digit short: the name and the ten after it match.
+        const QString typed = flyerNameOf(i).toLower().chopped(1);
+        if (selectFlyers(db, typed) || db.recordSet(FlyersSlot).count() < 1)
+            state.SkipWithError("search");
+    }
+}
+BENCHMARK(BM_FlyerSearchKeystroke)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
+
 }  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     fixture();  // fill before timing
+    namedFlyers();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -3,11 +3,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUrl>
+#include <algorithm>
 #include <atomic>
+#include <vector>
 
 #include "SchemaSql.h"
 
@@ -62,6 +65,50 @@ QStringList schemaStatements() {
     for (const QString& s : lines.join(u'\n').split(u';'))
         if (!s.trimmed().isEmpty()) statements << s.trimmed();
     return statements;
+}
+
+// schema.sql in its steps: steps[n - 1] ends with the statement that sets user_version to n.
+std::vector<QStringList> schemaSteps() {
+    static const QRegularExpression versionSet(
+        QStringLiteral("^PRAGMA\\s+user_version\\s*=\\s*\\d+$"),
+        QRegularExpression::CaseInsensitiveOption);
+    std::vector<QStringList> steps(1);
+    for (const QString& statement : schemaStatements()) {
+        steps.back() << statement;
+        if (versionSet.match(statement).hasMatch()) steps.emplace_back();
+    }
+    steps.pop_back();  // nothing follows the last step's version
+    return steps;
+}
+
+// A file of an earlier release gets the steps it lacks, all in one transaction: a file is
+// always wholly at one step. When that cannot be done (another program is writing) the open
+// fails like any other and the file stays as it was.
+DbError upgradeSchema(const QSqlDatabase& db) {
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("PRAGMA user_version")) || !q.next())
+        return dbErrorFrom(q.lastError());
+    const qint64 version = q.value(0).toLongLong();
+    q.finish();
+    static const std::vector<QStringList> steps = schemaSteps();
+    if (version >= qint64(steps.size())) return {};
+    if (!q.exec(QStringLiteral("BEGIN IMMEDIATE"))) return dbErrorFrom(q.lastError());
+    // Every file of ours has the tables of step 1, even one that never recorded its step.
+    for (size_t step = std::max<qint64>(version, 1); step < steps.size(); ++step) {
+        for (const QString& statement : steps[step]) {
+            if (!q.exec(statement)) {
+                const DbError error = dbErrorFrom(q.lastError());
+                QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+                return error;
+            }
+        }
+    }
+    if (!q.exec(QStringLiteral("COMMIT"))) {
+        const DbError error = dbErrorFrom(q.lastError());
+        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+        return error;
+    }
+    return {};
 }
 
 }  // namespace
@@ -195,6 +242,8 @@ DbError AdminDatabase::OpenAdminDatabase(Slot slot, const QString& workspaceName
                     error = {kCannotWrite,
                              QStringLiteral("'%1' is held exclusively by another program.")
                                  .arg(DatabasePath)};
+                // A writer that blocks the upgrade is only busy: the next open upgrades.
+                if (!error) error = upgradeSchema(db);
             }
             if (error) db.close();
         }

@@ -23,7 +23,42 @@ QString rtrimmed(const QString& text) {
     return text.left(n);
 }
 
+// The generated key column of a name column; empty for any other column.
+QString nameKeyColumn(const QString& column) {
+    if (column.compare(QStringLiteral("Name"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("NameKey");
+    if (column.compare(QStringLiteral("ClubName"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("ClubNameKey");
+    return {};
+}
+
+// The least text above every text that begins with prefix, in code-point order (the order of
+// the keys' binary comparison of UTF-8); empty when no text is above them all.
+QString prefixEnd(const QString& prefix) {
+    QList<uint> points = prefix.toUcs4();
+    while (!points.isEmpty()) {
+        uint next = points.takeLast() + 1;
+        if (next == 0xD800) next = 0xE000;  // surrogates are no characters
+        if (next <= 0x10FFFF) {
+            points << next;
+            return QString::fromUcs4(reinterpret_cast<const char32_t*>(points.constData()),
+                                     points.size());
+        }
+    }
+    return {};
+}
+
 }  // namespace
+
+QString foldName(const QString& name) {
+    QString folded = name;
+    for (QChar& c : folded) {
+        const char16_t u = c.unicode();
+        if ((u >= u'A' && u <= u'Z') || (u >= 0xC0 && u <= 0xDE && u != 0xD7))
+            c = QChar(char16_t(u + 0x20));
+    }
+    return folded;
+}
 
 DbError dbErrorFrom(const QSqlError& error) {
     bool ok = false;
@@ -54,20 +89,18 @@ Condition Condition::equals(const QString& column, const QVariant& value) {
 }
 
 Condition Condition::nameEquals(const QString& column, const QString& name) {
-    if (!isIdentifier(column)) return Condition(QString(), {}, false);
-    return Condition(QStringLiteral("rtrim(%1) COLLATE NOCASE = ?").arg(column), {rtrimmed(name)});
+    const QString key = nameKeyColumn(column);
+    if (key.isEmpty()) return Condition(QString(), {}, false);
+    return Condition(key + QStringLiteral(" = ?"), {foldName(rtrimmed(name))});
 }
 
 Condition Condition::startsWith(const QString& column, const QString& text) {
-    if (!isIdentifier(column)) return Condition(QString(), {}, false);
-    QString pattern;
-    pattern.reserve(text.size() + 2);
-    for (QChar c : text) {
-        if (c == u'\\' || c == u'%' || c == u'_') pattern += u'\\';
-        pattern += c;
-    }
-    pattern += u'%';
-    return Condition(column + QStringLiteral(" LIKE ? ESCAPE '\\'"), {pattern});
+    const QString key = nameKeyColumn(column);
+    if (key.isEmpty()) return Condition(QString(), {}, false);
+    // A range of the keys rather than LIKE: LIKE folds A-Z only and uses no index of a key.
+    const QString from = foldName(text), to = prefixEnd(from);
+    if (to.isEmpty()) return Condition(key + QStringLiteral(" >= ?"), {from});
+    return Condition(QStringLiteral("%1 >= ? AND %1 < ?").arg(key), {from, to});
 }
 
 Condition Condition::concatEquals(const QStringList& columns, const QString& text) {
@@ -123,7 +156,21 @@ DbError RecordSet::open(const QString& table, const Condition& where, const QStr
         if (!isIdentifier(c))
             return {kItemNotFound, QStringLiteral("Invalid column name '%1'.").arg(c)};
     table_ = table.toLower();
-    selectList_ = columns.isEmpty() ? QStringLiteral("*") : columns.join(", ");
+    if (!columns.isEmpty()) {
+        selectList_ = columns.join(", ");
+    } else if (const auto known = allColumns_.constFind(table_); known != allColumns_.cend()) {
+        selectList_ = *known;
+    } else {
+        // All columns but the generated name keys, which are the index's business. Asked once
+        // per connection: asking on every open doubled the time of a look-up.
+        QStringList own;
+        if (DbError e = storedColumns(connection_, table_, own)) {
+            table_.clear();
+            return e;
+        }
+        for (QString& c : own) c = u'"' + c.replace(u'"', QStringLiteral("\"\"")) + u'"';
+        selectList_ = allColumns_[table_] = own.join(", ");
+    }
     where_ = where;
     return requery();
 }
@@ -204,6 +251,19 @@ QVariant RecordSet::value(const QString& column, DbError* error) const {
     return {};
 }
 
+DbError RecordSet::storedColumns(const QString& connection, const QString& table,
+                                 QStringList& names) {
+    // table_info leaves out generated columns (table_xinfo would list them).
+    QSqlQuery q(QSqlDatabase::database(connection, false));
+    if (!q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(table)))
+        return dbErrorFrom(q.lastError());
+    names.clear();
+    while (q.next()) names << q.value(1).toString();
+    if (names.isEmpty())
+        return {kTableNotFound, QStringLiteral("Cannot find the table '%1'.").arg(table)};
+    return {};
+}
+
 QString RecordSet::selectSql(const QString& table, const QString& selectList,
                              const Condition& where) {
     QString sql = QStringLiteral("SELECT rowid AS tarvel_rowid, %1 FROM %2").arg(selectList, table);
@@ -214,12 +274,12 @@ QString RecordSet::selectSql(const QString& table, const QString& selectList,
 DbError RecordSet::columnNames(const QString& connection, const QString& table,
                                const FieldValues& values, QStringList& names) {
     if (values.empty()) return {kItemNotFound, QStringLiteral("No columns to store.")};
-    const QSqlRecord tableColumns = QSqlDatabase::database(connection, false).record(table);
+    QStringList tableColumns;
+    if (DbError e = storedColumns(connection, table, tableColumns)) return e;
     for (const auto& field : values) {
         QString canonical;
-        for (int k = 0; k < tableColumns.count(); ++k)
-            if (tableColumns.fieldName(k).compare(field.first, Qt::CaseInsensitive) == 0)
-                canonical = tableColumns.fieldName(k);
+        for (const QString& column : tableColumns)
+            if (column.compare(field.first, Qt::CaseInsensitive) == 0) canonical = column;
         if (canonical.isEmpty())
             return {kItemNotFound,
                     QStringLiteral("Item '%1' not found in table '%2'.").arg(field.first, table)};

@@ -3,6 +3,7 @@
 // statement stays open between user actions and the four slot connections never hold
 // read locks against each other's writes. Every row carries its rowid, so adding,
 // editing and deleting write through to the table also for the result of a query.
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -14,6 +15,13 @@
 
 namespace tarvel {
 
+// Names compare without regard to case over the clock's whole character set, Latin-1: A-Z and
+// the upper-case letters from 192 to 222 (not 215, the multiplication sign) match the
+// lower-case letters 32 above them. 223 and 255 are lower-case letters with no upper case in
+// Latin-1 and match only themselves; characters beyond Latin-1 are left as they are. This is
+// the folding of the database's name keys (schema.sql), done on the text looked for.
+QString foldName(const QString& name);
+
 // A WHERE condition with its values; made only by the factories below, so every value
 // reaches SQL as a bound parameter and no caller writes SQL text.
 class Condition {
@@ -22,9 +30,12 @@ class Condition {
     static Condition all();
     // column = value
     static Condition equals(const QString& column, const QVariant& value);
-    // Case-insensitive, trailing blanks left out on both sides.
+    // These two take the name columns only (clubs.ClubName, flyerlist.Name; any other column
+    // makes an invalid condition) and compare through the names' keys: without regard to case
+    // (foldName) and without trailing blanks, on the key's index.
+    // The column's name equals name.
     static Condition nameEquals(const QString& column, const QString& name);
-    // Rows whose column begins with text, case-insensitively; % and _ in text match literally.
+    // The column's name begins with text; no character of text is a wildcard.
     static Condition startsWith(const QString& column, const QString& text);
     // (a || b || ...) COLLATE NOCASE = text: the concatenated-key look-ups, index-backed.
     static Condition concatEquals(const QStringList& columns, const QString& text);
@@ -97,8 +108,12 @@ class RecordSet {
     void bind(const QString& connectionName) {
         close();
         connection_ = connectionName;
+        allColumns_.clear();
     }
     DbError notOpen() const;
+    // The table's own columns, generated ones (the name keys) left out, in table order.
+    static DbError storedColumns(const QString& connection, const QString& table,
+                                 QStringList& names);
     static QString selectSql(const QString& table, const QString& selectList,
                              const Condition& where);
     // The table's own spelling of each column in values; 3265 for one it does not have.
@@ -112,6 +127,7 @@ class RecordSet {
     bool open_ = false;
     QString table_;
     QString selectList_;
+    QHash<QString, QString> allColumns_;  // table: its select list for "all columns"
     Condition where_ = Condition::all();
     QStringList columns_;  // columns_[0] is the hidden rowid
     std::vector<QVariantList> rows_;

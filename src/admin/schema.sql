@@ -1,7 +1,11 @@
 -- The administration database: four tables, created once by the build (as an installer would).
 -- Relations between the tables are kept by the program, not declared.
+-- The file is built in steps; each ends by setting user_version to its number. A new file runs
+-- them all; a file of an earlier release runs, when it is opened, the steps after its own.
+-- Steps are never edited once released: a change is a new step.
+
+-- ---- Step 1 ----
 PRAGMA application_id = 1414682188;  -- 0x5452564C "TRVL": marks our files
-PRAGMA user_version = 1;
 
 CREATE TABLE clubs (
     ClubID   INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -52,3 +56,52 @@ CREATE INDEX birds_flyer_band
     ON birds ((BirdFlyerID || NatOrg || HatchYr || clubletters || bnumber) COLLATE NOCASE);
 CREATE INDEX birds_club_band ON birds ((clubletters || bnumber) COLLATE NOCASE);
 CREATE INDEX birds_elecnumber ON birds (elecnumber);
+PRAGMA user_version = 1;
+
+-- ---- Step 2: names fold the letters of all Latin-1, the clock's character set ----
+-- NOCASE, LIKE and lower() fold A-Z only. Each name gets a key column: the name without
+-- trailing blanks, lower-cased, with every upper-case Latin-1 letter (192-222 but 215, the
+-- multiplication sign) replaced by its lower-case letter 32 above. 223 and 255 are lower-case
+-- letters without an upper case in Latin-1 and stay as they are. The keys are made of the
+-- engine's own functions, so any program that opens the file keeps them right; two columns,
+-- as the engine's parser takes about 28 nested calls at most. The program folds the text it
+-- looks for the same way (foldName) and compares it with the key: equality and prefix ranges
+-- use the key's index.
+DROP INDEX IF EXISTS clubs_name;
+DROP INDEX IF EXISTS flyerlist_name;
+DROP INDEX IF EXISTS flyerlist_name_trimmed;
+ALTER TABLE clubs ADD COLUMN ClubNameKeyPart TEXT GENERATED ALWAYS AS (
+        replace(replace(replace(replace(replace(replace(replace(replace(
+        replace(replace(replace(replace(replace(replace(replace(replace(lower(rtrim(ClubName)),
+        char(192), char(224)), char(193), char(225)), char(194), char(226)), char(195), char(227)),
+        char(196), char(228)), char(197), char(229)), char(198), char(230)), char(199), char(231)),
+        char(200), char(232)), char(201), char(233)), char(202), char(234)), char(203), char(235)),
+        char(204), char(236)), char(205), char(237)), char(206), char(238)), char(207), char(239))
+    ) VIRTUAL;
+ALTER TABLE clubs ADD COLUMN ClubNameKey TEXT GENERATED ALWAYS AS (
+        replace(replace(replace(replace(replace(replace(replace(replace(
+        replace(replace(replace(replace(replace(replace(ClubNameKeyPart,
+        char(208), char(240)), char(209), char(241)), char(210), char(242)), char(211), char(243)),
+        char(212), char(244)), char(213), char(245)), char(214), char(246)), char(216), char(248)),
+        char(217), char(249)), char(218), char(250)), char(219), char(251)), char(220), char(252)),
+        char(221), char(253)), char(222), char(254))
+    ) VIRTUAL;
+ALTER TABLE flyerlist ADD COLUMN NameKeyPart TEXT GENERATED ALWAYS AS (
+        replace(replace(replace(replace(replace(replace(replace(replace(
+        replace(replace(replace(replace(replace(replace(replace(replace(lower(rtrim(Name)),
+        char(192), char(224)), char(193), char(225)), char(194), char(226)), char(195), char(227)),
+        char(196), char(228)), char(197), char(229)), char(198), char(230)), char(199), char(231)),
+        char(200), char(232)), char(201), char(233)), char(202), char(234)), char(203), char(235)),
+        char(204), char(236)), char(205), char(237)), char(206), char(238)), char(207), char(239))
+    ) VIRTUAL;
+ALTER TABLE flyerlist ADD COLUMN NameKey TEXT GENERATED ALWAYS AS (
+        replace(replace(replace(replace(replace(replace(replace(replace(
+        replace(replace(replace(replace(replace(replace(NameKeyPart,
+        char(208), char(240)), char(209), char(241)), char(210), char(242)), char(211), char(243)),
+        char(212), char(244)), char(213), char(245)), char(214), char(246)), char(216), char(248)),
+        char(217), char(249)), char(218), char(250)), char(219), char(251)), char(220), char(252)),
+        char(221), char(253)), char(222), char(254))
+    ) VIRTUAL;
+CREATE INDEX clubs_name_key ON clubs (ClubNameKey);
+CREATE INDEX flyerlist_name_key ON flyerlist (NameKey);
+PRAGMA user_version = 2;

@@ -95,7 +95,11 @@ TEST_F(RecordSets, ApostrophesAndInjectionTextsAreJustValues) {
     }
     ASSERT_FALSE(db->recordSet(FlyersSlot).openTable("flyerlist"));
     EXPECT_EQ(db->recordSet(FlyersSlot).count(), 2);
-    // A column name is not a value: anything but a plain name is refused.
+    // A column name is not a value: anything but a plain name is refused, and names are
+    // compared only in the name columns.
+    EXPECT_EQ(
+        db->recordSet(FlyersSlot).open("flyerlist", Condition::nameEquals("Address", "x")).number,
+        kItemNotFound);
     EXPECT_EQ(db->recordSet(FlyersSlot)
                   .open("flyerlist", Condition::equals("Name = Name OR 1", 1))
                   .number,
@@ -134,10 +138,106 @@ TEST_F(RecordSets, KeyLookupsIgnoreCaseAndUseTheirIndexes) {
               QStringList{"Smith"});
     EXPECT_TRUE(db->queryPlan(FlyersSlot, "flyerlist", Condition::clubAndFlyer("11"))
                     .contains("flyerlist_club_flyer"));
-    EXPECT_TRUE(db->queryPlan(FlyersSlot, "flyerlist", Condition::nameEquals("Name", "x"))
-                    .contains("flyerlist_name_trimmed"));
-    EXPECT_TRUE(db->queryPlan(ClubsSlot, "clubs", Condition::nameEquals("ClubName", "x"))
-                    .contains("clubs_name"));
+}
+
+TEST_F(RecordSets, NameLookupsAndSearchesUseTheNameKeyIndexes) {
+    struct Case {
+        Slot slot;
+        const char* table;
+        Condition where;
+        const char* index;
+    } cases[] = {
+        {FlyersSlot, "flyerlist", Condition::nameEquals("Name", "MÜLLER J   "),
+         "flyerlist_name_key"},
+        {FlyersSlot, "flyerlist", Condition::startsWith("Name", "øs"), "flyerlist_name_key"},
+        {ClubsSlot, "clubs", Condition::nameEquals("ClubName", "Østby"), "clubs_name_key"},
+        {ClubsSlot, "clubs", Condition::startsWith("ClubName", "Ø"), "clubs_name_key"},
+    };
+    for (const Case& c : cases) {
+        const QString plan = db->queryPlan(c.slot, c.table, c.where);
+        EXPECT_TRUE(plan.contains(QStringLiteral("USING INDEX ") + c.index)) << plan.toStdString();
+    }
+}
+
+// Owner names read from a module carry Latin-1 letters, in capitals ("MÜLLER J").
+TEST_F(RecordSets, NamesMatchWithoutRegardToTheCaseOfLatin1Letters) {
+    for (QString name :
+         {"Müller J", "Øster Loft", "Åse Ærø", "Straße", "Meÿer", "×Cross", "Smith", "Çelik"})
+        addFlyer(name);
+    struct Case {
+        const char* what;
+        Condition where;
+        QStringList want;
+    } cases[] = {
+        {"module's owner name, blank-filled",
+         Condition::nameEquals("Name", QString("MÜLLER J").leftJustified(20)),
+         {"Müller J"}},
+        {"lower case", Condition::nameEquals("Name", "øster loft"), {"Øster Loft"}},
+        {"mixed case", Condition::nameEquals("Name", "åSE æRØ"), {"Åse Ærø"}},
+        {"ASCII as before", Condition::nameEquals("Name", "sMITH"), {"Smith"}},
+        // The flyer window tests a new name, cleaned, for duplicates.
+        {"duplicate test",
+         Condition::nameEquals("Name", CleanText("  ØSTER LOFT ")),
+         {"Øster Loft"}},
+        {"duplicate test, other letters",
+         Condition::nameEquals("Name", CleanText("Oster Loft")),
+         {}},
+        // ß and ÿ have no capital in Latin-1: each matches itself only, the rest still folds.
+        {"ß among capitals", Condition::nameEquals("Name", "STRAßE"), {"Straße"}},
+        {"ß is not SS", Condition::nameEquals("Name", "STRASSE"), {}},
+        {"ÿ among capitals", Condition::nameEquals("Name", "MEÿER"), {"Meÿer"}},
+        {"Ÿ is beyond Latin-1", Condition::nameEquals("Name", "MEŸER"), {}},
+        // 215 and 247 lie 32 apart like the letters, but are signs.
+        {"× is not ÷", Condition::nameEquals("Name", "÷cross"), {}},
+        {"search, lower case", Condition::startsWith("Name", "øster"), {"Øster Loft"}},
+        {"search, capitals", Condition::startsWith("Name", "MÜ"), {"Müller J"}},
+        {"search ends in a folded letter", Condition::startsWith("Name", "ÅSE Æ"), {"Åse Ærø"}},
+        {"search, one letter", Condition::startsWith("Name", "ç"), {"Çelik"}},
+        {"search, inner blank", Condition::startsWith("Name", "müller "), {"Müller J"}},
+        {"search, ß is not SS", Condition::startsWith("Name", "STRAS"), {}},
+        {"search, a sign", Condition::startsWith("Name", "÷"), {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(flyersWhere(c.where), c.want) << c.what;
+}
+
+// Every capital of Latin-1 (192-222 but 215) against its small letter, 32 above.
+TEST_F(RecordSets, EveryLatin1CapitalMatchesItsSmallLetter) {
+    for (char16_t capital = 0xC0; capital <= 0xDE; ++capital) {
+        if (capital == 0xD7) continue;
+        const QString small = QString(QChar(char16_t(capital + 32))) + "x club";
+        ASSERT_FALSE(
+            db->insertRow(ClubsSlot, "clubs", {{"ClubName", QString(QChar(capital)) + "X Club"}}));
+        RecordSet& clubs = db->recordSet(ClubsSlot);
+        ASSERT_FALSE(clubs.open("clubs", Condition::nameEquals("ClubName", small)));
+        EXPECT_EQ(clubs.count(), 1) << int(capital);
+        ASSERT_FALSE(clubs.open("clubs", Condition::startsWith("ClubName", small.left(1))));
+        EXPECT_EQ(column(ClubsSlot, "ClubName"), QStringList{QString(QChar(capital)) + "X Club"})
+            << int(capital);
+    }
+}
+
+// The file's keys and the program's folding of the text looked for must agree, or a name is
+// not found: every character up to 767, letters beyond whose partner is in Latin-1, and one
+// beyond 16 bits.
+TEST_F(RecordSets, TheFilesNameKeysFoldLikeTheProgram) {
+    QStringList names;
+    for (char32_t c = 1; c < 0x300; ++c)
+        names << QStringLiteral("a%1Z  ").arg(QString::fromUcs4(&c, 1));
+    for (char32_t c : {U'\u0178', U'\u1E9E', U'\u212A', U'\u212B', U'\U0001F600'})
+        names << QStringLiteral("%1B").arg(QString::fromUcs4(&c, 1));
+    ASSERT_FALSE(db->inTransaction(FlyersSlot, [&]() -> DbError {
+        for (const QString& n : names)
+            if (DbError e = db->insertRow(FlyersSlot, "flyerlist", {{"Name", n}})) return e;
+        return {};
+    }));
+    RecordSet& rs = db->recordSet(FlyersSlot);
+    ASSERT_FALSE(rs.open("flyerlist", Condition::all(), {"Name", "NameKey"}));
+    ASSERT_EQ(rs.count(), names.size());
+    for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+        QString name = rs.text("Name");
+        while (name.endsWith(u' ')) name.chop(1);
+        EXPECT_EQ(rs.text("NameKey"), foldName(name)) << name.toStdString();
+    }
 }
 
 TEST_F(RecordSets, EditAndDeleteThroughAQueryResultSet) {
