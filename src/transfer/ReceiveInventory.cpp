@@ -112,7 +112,6 @@ StreamResult readAdministrationStream(ClockLink& link, Progress& progress,
     // The start's ACK, every block a module can hold, and the EOT.
     for (int request = 0; request < kMaxAdminBlocks + 2; ++request) {
         const QByteArray reply = link.ReadAdminBlock();
-        progress.repaint();
         if (reply.size() == 1 && reply.at(0) == EOT) return {};
         if (reply.size() == 1 && reply.at(0) == ACK) continue;
         // The exchange has shown its own message for these.
@@ -136,9 +135,9 @@ StreamResult readAdministrationStream(ClockLink& link, Progress& progress,
             inventory.birds << reply;
             progress.setCountText(QString::number(inventory.birds.size()) +
                                   QStringLiteral(" Blocks Transferred"));
-            progress.repaint();
         }
         // Any other block is not part of the inventory.
+        progress.repaint();
     }
     return {StreamFault::TooLong, blocks};
 }

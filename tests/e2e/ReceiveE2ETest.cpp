@@ -106,8 +106,21 @@ TEST_F(ReceiveE2E, AnUnknownOwnerStopsWithNothingChangedUnlessAdded) {
     const QStringList after = rows();
     EXPECT_TRUE(after.contains(QString("flyerlist|1|%1|%2||||||").arg(clubId).arg(kOwner)))
         << after.join("\n").toStdString();
-    // What the module holds is what the database now holds for him, block for block.
+    EXPECT_EQ(birdsAsBlocks(1).size(), kDemoBirds.size());
+}
+
+// Until the send and the receive meet in one test, the module's inventory comes from the
+// simulator's scenario: what it holds is what the database holds afterwards, block for
+// block, and a second receive changes nothing.
+TEST_F(ReceiveE2E, TheDatabaseHoldsWhatTheModuleHolds) {
+    ASSERT_EQ(receive({}, {"--add-owner"}).exitCode, 0);
     EXPECT_EQ(birdsAsBlocks(1), kDemoBirds);
+    const QStringList once = rows();
+    const Run again = receive({});
+    EXPECT_EQ(again.exitCode, 0);
+    EXPECT_EQ(again.out, "Data successfully retrieved for " + kOwner +
+                             ".\n\nBirds Added = 0\nBirds Updated = 5\nAssignments changed = 0\n");
+    EXPECT_EQ(rows(), once);
 }
 
 TEST_F(ReceiveE2E, IntoADatabaseHoldingSomeOfTheBirds) {

@@ -170,8 +170,10 @@ TEST_F(Receive, TheOwnerIsFoundAsTheFlyerWindowStoredHim) {
         QString stored;
         QByteArray s3name;
     };
-    const Case cases[] = {{"Smith J", "SMITH J"}, {"O Neill Loft", "O'Neill Loft"},
-                          {"SMITH J", " SMITH J"}};
+    const Case cases[] = {{"Smith J", "SMITH J"},
+                          {"O Neill Loft", "O'Neill Loft"},
+                          {"SMITH J", " SMITH J"},
+                          {QString::fromLatin1("M\xFCller J"), "M\xDCLLER J"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.s3name.constData());
         ASSERT_FALSE(db->deleteRows(FlyersSlot, "flyerlist", Condition::all()));
