@@ -9,6 +9,7 @@
 
 #include "CliAdmin.h"
 #include "CliRace.h"
+#include "CliReceive.h"
 #include "ClockLink.h"
 #include "ConsoleProgress.h"
 #include "ConsolePrompts.h"
@@ -29,11 +30,14 @@ int usage() {
         "usage: tarvel-cli [--port N] [--settings FILE] status\n"
         "       tarvel-cli [--port N] [--settings FILE] blocks W|X\n"
         "       tarvel-cli [--port N] [--settings FILE] trv [--replace | --alternative]\n"
+        "       tarvel-cli [--port N] [--settings FILE] receive-birds [--add-owner]\n"
         "       tarvel-cli clubs | flyers [SEARCH] | birds \"FLYER NAME\" | liberations\n"
         "       tarvel-cli races [DIR]\n"
         "  status      read the clock status and print the status-bar panels, one per line\n"
         "  blocks W    step the arrival stream to its end, one block per line\n"
         "  blocks X    step the administration stream to its end, one block per line\n"
+        "  receive-birds  merge the memory module's inventory into the database; an owner\n"
+        "              who is not a flyer stops it, unless --add-owner adds him (first club)\n"
         "  clubs       the club list, one line per club\n"
         "  flyers      the flyer list, or the flyers whose name begins with SEARCH\n"
         "  birds       the bird list of the flyer of that name\n"
@@ -135,7 +139,10 @@ int main(int argc, char** argv) {
     const bool isStatus = rest == QStringList{QStringLiteral("status")};
     const bool isBlocks = rest.size() == 2 && rest[0] == QLatin1String("blocks") &&
                           (rest[1] == QLatin1String("W") || rest[1] == QLatin1String("X"));
-    if (!isStatus && !isBlocks && !trv) return usage();
+    const bool isReceive =
+        !rest.isEmpty() && rest[0] == QLatin1String("receive-birds") &&
+        (rest.size() == 1 || (rest.size() == 2 && rest[1] == QLatin1String("--add-owner")));
+    if (!isStatus && !isBlocks && !trv && !isReceive) return usage();
 
     SettingsStore settings = settingsFile.isEmpty() ? SettingsStore() : SettingsStore(settingsFile);
     if (port < 0) port = settings.value(QStringLiteral("Config"), QStringLiteral("Comports"), QStringLiteral("1")).toInt();
@@ -149,5 +156,6 @@ int main(int argc, char** argv) {
     SteadyClock clock;
     ClockLink link(serial, prompts, clock);
     if (trv) return runTrvSave(link, prompts, *trv);
+    if (isReceive) return runReceiveBirds(link, programFolder(), prompts, rest.size() == 2);
     return isStatus ? status(link) : blocks(link, rest[1].at(0).toLatin1());
 }

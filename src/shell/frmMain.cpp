@@ -17,6 +17,7 @@
 
 #include "ProgramContext.h"
 #include "ProgramFolders.h"
+#include "ReceiveWindows.h"
 #include "Prompts.h"
 #include "Protocol.h"
 #include "SerialPort.h"
@@ -90,6 +91,24 @@ frmMain::frmMain(ProgramContext& context, QWidget* parent)
 
     buildMenus();
     buildStatusBar();
+
+    TransferWindows windows;
+    windows.birdWindow = [this] { return birdWindow_ && birdWindow_->isVisible() ? birdWindow_.data() : nullptr; };
+    windows.openBirdWindow = [this] {
+        openDataWindow(birdWindow_);
+        return birdWindow_.data();
+    };
+    windows.openFlyerWindow = [this] {
+        openDataWindow(flyerWindow_);
+        return flyerWindow_.data();
+    };
+    windows.openClubWindow = [this] {
+        openDataWindow(clubWindow_);
+        return clubWindow_.data();
+    };
+    windows.showClockStatus = [this] { ShowClockStatus(); };
+    receive_ = std::make_unique<ReceiveWindows>(ctx_.link, ctx_.database, ctx_.prompts,
+                                                std::move(windows), this);
 
     const QRect screen = screenRect();
     resize(screen.width() * 7 / 10, screen.height() * 7 / 10);
@@ -326,8 +345,12 @@ void frmMain::configsetup_Click() {
 
 template <class Window>
 void frmMain::openDataWindow(QPointer<Window>& window) {
+    // A closed window is only waiting to be deleted (a transfer may close one and open
+    // it again before that happens): a new one takes its place.
+    if (window && !window->isVisible()) window = nullptr;
     if (!window) {
         window = new Window(admin_, this);
+        attachTransfers(window.data());
         window->Form_Load();
     }
     window->show();
@@ -339,6 +362,15 @@ frmClubData* frmMain::clubWindow() const { return clubWindow_.data(); }
 frmLiberations* frmMain::liberationWindow() const { return liberationWindow_.data(); }
 frmFlyerList* frmMain::flyerWindow() const { return flyerWindow_.data(); }
 frmBirdInventory* frmMain::birdWindow() const { return birdWindow_.data(); }
+
+void frmMain::attachTransfers(frmBirdInventory* window) {
+    window->attachReceive([this] { receive_->cmdReceiveBirds_Click(); });
+}
+
+void frmMain::attachTransfers(frmFlyerList* window) {
+    window->attachReceiveContinuation(
+        [this](const QString& flyerName) { receive_->continueWithNewFlyer(flyerName); });
+}
 
 void frmMain::clubdata_Click() { openDataWindow(clubWindow_); }
 void frmMain::liberationdata_Click() { openDataWindow(liberationWindow_); }

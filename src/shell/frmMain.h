@@ -26,6 +26,7 @@ class frmBirdInventory;
 class frmClubData;
 class frmFlyerList;
 class frmLiberations;
+class ReceiveWindows;
 
 class frmMain final : public QMainWindow {
     Q_OBJECT
@@ -100,6 +101,11 @@ private:
     // Brings a loaded window up again, or creates and loads it.
     template <class Window>
     void openDataWindow(QPointer<Window>& window);
+    // The transfers' work behind the windows' transfer buttons, attached when the
+    // window is built.
+    void attachTransfers(QWidget*) {}
+    void attachTransfers(frmBirdInventory* window);
+    void attachTransfers(frmFlyerList* window);
     void mnuHelp_Click();
 
     void centreOnScreen();
@@ -118,6 +124,7 @@ private:
     QPointer<frmBirdInventory> birdWindow_;
     QPointer<frmRacefiles> raceFilesWindow_;
     frmDataTrans* progress_ = nullptr;
+    std::unique_ptr<ReceiveWindows> receive_;
     QTimer* clockTimer_ = nullptr;
     QString helpFile_;
     bool databaseAvailable_ = true;
