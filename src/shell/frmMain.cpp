@@ -18,6 +18,7 @@
 #include "ProgramContext.h"
 #include "Prompts.h"
 #include "Protocol.h"
+#include "SendHandlers.h"
 #include "SerialPort.h"
 #include "frmBirdInventory.h"
 #include "frmClubData.h"
@@ -323,11 +324,31 @@ template <class Window>
 void frmMain::openDataWindow(QPointer<Window>& window) {
     if (!window) {
         window = new Window(admin_, this);
+        attachTransfers(*window);
         window->Form_Load();
     }
     window->show();
     window->raise();
     window->activateWindow();
+}
+
+namespace {
+SendContext sendContextOf(ProgramContext& ctx, frmConfig* config, frmMain* main) {
+    return {ctx.link, ctx.database, ctx.prompts,
+            [config] {
+                const ConfigSettings s = config->currentSettings();
+                return InventoryHeaders{s.CombineName, s.NationalOrg, s.Combine, s.Concourse};
+            },
+            [main] { main->ShowClockStatus(); }};
+}
+}  // namespace
+
+void frmMain::attachTransfers(frmBirdInventory& window) {
+    attachSendBirds(window, sendContextOf(ctx_, config_, this));
+}
+
+void frmMain::attachTransfers(frmLiberations& window) {
+    attachSendOrte(window, sendContextOf(ctx_, config_, this));
 }
 
 frmClubData* frmMain::clubWindow() const { return clubWindow_.data(); }

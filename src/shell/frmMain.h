@@ -93,6 +93,10 @@ private:
     // Brings a loaded window up again, or creates and loads it.
     template <class Window>
     void openDataWindow(QPointer<Window>& window);
+    // The transfers behind the data windows' clock buttons.
+    void attachTransfers(frmBirdInventory& window);
+    void attachTransfers(frmLiberations& window);
+    void attachTransfers(QWidget&) {}
     void mnuHelp_Click();
 
     void centreOnScreen();
