@@ -272,6 +272,8 @@ TEST_F(SendInventory, NoReplyToS1StopsWithCheckConnection) {
 
 TEST_F(SendInventory, OwnerReadWithoutOwnerHeaderStopsWithCheckConnection) {
     addJones();
+    QList<QByteArray> endless;
+    for (int i = 0; i < ClockLink::kMaxOwnerRequests + 5; ++i) endless << "ZAU24ABCD001234C0A1B2C3D4EB";
     struct Case {
         const char* what;
         QList<QByteArray> blocks;
@@ -284,6 +286,8 @@ TEST_F(SendInventory, OwnerReadWithoutOwnerHeaderStopsWithCheckConnection) {
          {"Check Connection to Tarvel"}, 8},
         // The clock stops answering during the read: one communication message, no more waits.
         {"clock gone", inventoryOf(kOwnerJones), 6, {kE2Text, "Check Connection to Tarvel"}, 6},
+        // More blocks than any module holds, none of them an owner header.
+        {"no end", endless, -1, {"Check Connection to Tarvel"}, 5 + ClockLink::kMaxOwnerRequests},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
