@@ -20,15 +20,8 @@ void printLines(const QStringList& lines) {
     std::fflush(stdout);
 }
 
-// The program's own diagnosis when the file cannot be used at all.
 bool opened(AdminDatabase& db, Slot slot, const QString& folder, Prompts& prompts) {
-    const DbError e = db.OpenAdminDatabase(slot, QStringLiteral("vbdemoworkspace"));
-    if (!e) return true;
-    if (e.number == kFileNotFound || e.number == kWrongPassword || e.number == kCannotWrite)
-        ReportDatabaseUnavailable(prompts, e.number, folder);
-    else
-        prompts.message(e.description + QStringLiteral(" #:") + QString::number(e.number));
-    return false;
+    return openedForCli(db, slot, folder, prompts);
 }
 
 bool reported(const DbError& e, Prompts& prompts) {
@@ -37,6 +30,17 @@ bool reported(const DbError& e, Prompts& prompts) {
 }
 
 }  // namespace
+
+// The program's own diagnosis when the file cannot be used at all.
+bool openedForCli(AdminDatabase& db, Slot slot, const QString& folder, Prompts& prompts) {
+    const DbError e = db.OpenAdminDatabase(slot, QStringLiteral("vbdemoworkspace"));
+    if (!e) return true;
+    if (e.number == kFileNotFound || e.number == kWrongPassword || e.number == kCannotWrite)
+        ReportDatabaseUnavailable(prompts, e.number, folder);
+    else
+        prompts.message(e.description + QStringLiteral(" #:") + QString::number(e.number));
+    return false;
+}
 
 int runAdminListing(const QStringList& args, const QString& programFolder, Prompts& prompts) {
     if (args.isEmpty()) return -1;

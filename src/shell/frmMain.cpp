@@ -20,6 +20,7 @@
 #include "ReceiveWindows.h"
 #include "Prompts.h"
 #include "Protocol.h"
+#include "SendHandlers.h"
 #include "SerialPort.h"
 #include "TrvRaceFile.h"
 #include "frmBirdInventory.h"
@@ -350,7 +351,7 @@ void frmMain::openDataWindow(QPointer<Window>& window) {
     if (window && !window->isVisible()) window = nullptr;
     if (!window) {
         window = new Window(admin_, this);
-        attachTransfers(window.data());
+        attachTransfers(*window);
         window->Form_Load();
     }
     window->show();
@@ -358,19 +359,35 @@ void frmMain::openDataWindow(QPointer<Window>& window) {
     window->activateWindow();
 }
 
+namespace {
+SendContext sendContextOf(ProgramContext& ctx, frmConfig* config, frmMain* main) {
+    return {ctx.link, ctx.database, ctx.prompts,
+            [config] {
+                const ConfigSettings s = config->currentSettings();
+                return InventoryHeaders{s.CombineName, s.NationalOrg, s.Combine, s.Concourse};
+            },
+            [main] { main->ShowClockStatus(); }};
+}
+}  // namespace
+
+void frmMain::attachTransfers(frmBirdInventory& window) {
+    attachSendBirds(window, sendContextOf(ctx_, config_, this));
+    window.attachReceive([this] { receive_->cmdReceiveBirds_Click(); });
+}
+
+void frmMain::attachTransfers(frmLiberations& window) {
+    attachSendOrte(window, sendContextOf(ctx_, config_, this));
+}
+
+void frmMain::attachTransfers(frmFlyerList& window) {
+    window.attachReceiveContinuation(
+        [this](const QString& flyerName) { receive_->continueWithNewFlyer(flyerName); });
+}
+
 frmClubData* frmMain::clubWindow() const { return clubWindow_.data(); }
 frmLiberations* frmMain::liberationWindow() const { return liberationWindow_.data(); }
 frmFlyerList* frmMain::flyerWindow() const { return flyerWindow_.data(); }
 frmBirdInventory* frmMain::birdWindow() const { return birdWindow_.data(); }
-
-void frmMain::attachTransfers(frmBirdInventory* window) {
-    window->attachReceive([this] { receive_->cmdReceiveBirds_Click(); });
-}
-
-void frmMain::attachTransfers(frmFlyerList* window) {
-    window->attachReceiveContinuation(
-        [this](const QString& flyerName) { receive_->continueWithNewFlyer(flyerName); });
-}
 
 void frmMain::clubdata_Click() { openDataWindow(clubWindow_); }
 void frmMain::liberationdata_Click() { openDataWindow(liberationWindow_); }

@@ -101,11 +101,12 @@ private:
     // Brings a loaded window up again, or creates and loads it.
     template <class Window>
     void openDataWindow(QPointer<Window>& window);
-    // The transfers' work behind the windows' transfer buttons, attached when the
-    // window is built.
-    void attachTransfers(QWidget*) {}
-    void attachTransfers(frmBirdInventory* window);
-    void attachTransfers(frmFlyerList* window);
+    // The transfers behind the data windows' clock buttons (send and receive, and the
+    // flyer window's part in a receive), attached when the window is built.
+    void attachTransfers(frmBirdInventory& window);
+    void attachTransfers(frmLiberations& window);
+    void attachTransfers(frmFlyerList& window);
+    void attachTransfers(QWidget&) {}
     void mnuHelp_Click();
 
     void centreOnScreen();

@@ -17,6 +17,7 @@
 #include <QStringList>
 #include <optional>
 
+#include "BirdBlock.h"
 #include "DbError.h"
 
 namespace tarvel {
@@ -35,7 +36,6 @@ struct ReceivedBird {
     QString bandKey() const { return NatOrg + HatchYr + clubletters + bnumber; }
 };
 
-constexpr int kBirdBlockLength = 27;
 inline const QString kNoRing = QStringLiteral("0000000000");
 // The received-block store holds this many "Z" blocks; no module holds more birds.
 constexpr int kMaxReceivedBirds = 1000;
@@ -46,9 +46,6 @@ constexpr int kMaxAdminBlocks = 3 + kMaxReceivedBirds;
 // The fields of a "Z" block; nothing for a block shorter than 27 characters, which
 // would store a cut band or ring.
 std::optional<ReceivedBird> parseBirdBlock(const QByteArray& block);
-
-// Modules after 3.37 send the colour at position 27, older ones the bird's type.
-bool moduleSendsColour(double moduleVersion);
 
 struct ReceivedInventory {
     QString S1, S2, S3;        // as received, after CleanText
