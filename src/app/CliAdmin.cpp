@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "CliSupport.h"
 #include "AdminDatabase.h"
 #include "AdminLists.h"
 #include "ColourTable.h"
@@ -10,15 +11,6 @@
 namespace tarvel {
 
 namespace {
-
-void printLines(const QStringList& lines) {
-    for (const QString& line : lines) {
-        const QByteArray text = line.toLocal8Bit();
-        std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
-        std::fputc('\n', stdout);
-    }
-    std::fflush(stdout);
-}
 
 bool opened(AdminDatabase& db, Slot slot, const QString& folder, Prompts& prompts) {
     return openedForCli(db, slot, folder, prompts);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "CliSupport.h"
 #include "AdminDatabase.h"
 #include "ConsoleProgress.h"
 #include "ReceiveInventory.h"
@@ -9,30 +10,6 @@
 namespace tarvel {
 
 namespace {
-
-// Shows every prompt as the console does; the one question of a receive (add the
-// unknown owner?) is answered by the flag, No without it.
-class FlagAnswers final : public Prompts {
-public:
-    FlagAnswers(Prompts& shown, bool yes) : shown_(shown), yes_(yes) {}
-    PromptAnswer ask(const Prompt& p) override {
-        shown_.ask(p);
-        if (p.buttons == PromptButtons::Ok) return PromptAnswer::Ok;
-        return yes_ ? PromptAnswer::Yes : PromptAnswer::No;
-    }
-    std::optional<QString> input(const QString& text, const QString& title,
-                                 const QString& defaultText) override {
-        return shown_.input(text, title, defaultText);
-    }
-    std::optional<QString> saveFile(const QString& title, const QString& initialPath,
-                                    const QString& filter) override {
-        return shown_.saveFile(title, initialPath, filter);
-    }
-
-private:
-    Prompts& shown_;
-    bool yes_;
-};
 
 class CliFrontEnd final : public ReceiveFrontEnd {
 public:
@@ -60,7 +37,10 @@ public:
 int runReceiveBirds(ClockLink& link, const QString& programFolder, Prompts& prompts,
                     bool addOwner) {
     AdminDatabase db(programFolder);
-    FlagAnswers answers(prompts, addOwner);
+    // The one question: whether to add an owner who is not a flyer.
+    FlagAnswers answers(prompts, [addOwner](const Prompt&) {
+        return addOwner ? PromptAnswer::Yes : PromptAnswer::No;
+    });
     InventoryReceiver receiver(link, db, answers);
     CliFrontEnd ui;
     ConsoleProgress progress;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "CliSupport.h"
 #include "AdminDatabase.h"
 #include "CliAdmin.h"
 #include "ClockLink.h"
@@ -13,37 +14,6 @@
 namespace tarvel {
 
 namespace {
-
-void printSummary(const QString& line) {
-    const QByteArray text = line.toLocal8Bit();
-    std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
-}
-
-// The flag's answer to one question; every prompt is still shown as the console shows it.
-class FlagAnswers final : public Prompts {
-public:
-    FlagAnswers(Prompts& console, QString title, PromptAnswer answer)
-        : console_(console), title_(std::move(title)), answer_(answer) {}
-    PromptAnswer ask(const Prompt& p) override {
-        const PromptAnswer shown = console_.ask(p);
-        return p.title == title_ ? answer_ : shown;
-    }
-    std::optional<QString> input(const QString& text, const QString& title,
-                                 const QString& defaultText) override {
-        return console_.input(text, title, defaultText);
-    }
-    std::optional<QString> saveFile(const QString& title, const QString& initialPath,
-                                    const QString& filter) override {
-        return console_.saveFile(title, initialPath, filter);
-    }
-
-private:
-    Prompts& console_;
-    QString title_;
-    PromptAnswer answer_;
-};
 
 // Database failures reported as the windows report them, counted from 1.
 class Reporting {
@@ -122,13 +92,16 @@ int runSendCommand(const SendCommand& command, ClockLink& link, const QString& p
         if (r.outcome == SendOrteResult::Outcome::NoRows)
             prompts.message(QStringLiteral("No liberation points are stored; nothing was sent."));
         if (r.outcome != SendOrteResult::Outcome::Sent) return 1;
-        printSummary(r.lastCount);
+        printLine(r.lastCount);
         return 0;
     }
     for (Slot slot : {FlyersSlot, BirdsSlot, ClubsSlot})
         if (!openedForCli(db, slot, programFolder, prompts)) return 1;
-    FlagAnswers answers(prompts, kDifferentNamesTitle,
-                        command.yes ? PromptAnswer::Ok : PromptAnswer::Cancel);
+    const PromptAnswer namesAnswer = command.yes ? PromptAnswer::Ok : PromptAnswer::Cancel;
+    FlagAnswers answers(prompts, [namesAnswer](const Prompt& p) -> std::optional<PromptAnswer> {
+        if (p.title == kDifferentNamesTitle) return namesAnswer;
+        return std::nullopt;
+    });
     CliBirdsView view(answers);
     std::optional<QStringList> selected;
     if (!command.bands.isEmpty()) selected = command.bands;
@@ -137,7 +110,7 @@ int runSendCommand(const SendCommand& command, ClockLink& link, const QString& p
     if (r.outcome == SendBirdsResult::Outcome::NoBirds)
         prompts.message(QStringLiteral("No birds listed"));
     if (r.outcome != SendBirdsResult::Outcome::Sent) return 1;
-    printSummary(r.summary);
+    printLine(r.summary);
     return 0;
 }
 
