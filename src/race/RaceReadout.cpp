@@ -226,6 +226,11 @@ StreamEnd readArrivalStream(const RaceCommandContext& ctx, QList<QByteArray>& bl
 
 }  // namespace
 
+QString readModuleOwner(ClockLink& link, Progress& progress) {
+    link.AdminAckMode = false;
+    return link.ReadOwnerName(progress).value_or(QString());
+}
+
 std::optional<RaceReadout> ReadRaceData(const RaceCommandContext& ctx, AdminDatabase& db) {
     // A database that does not open leaves its look-ups failing: the export
     // then says so and writes "UNKN" colours, but the race data are saved.
@@ -267,7 +272,7 @@ std::optional<RaceReadout> ReadRaceData(const RaceCommandContext& ctx, AdminData
 
     if (c.compatibleCount != races) c.warning += incompatibleRacesText(races, c.compatibleCount);
     if (!c.warning.isEmpty()) {
-        readout.ownerName = link.ReadOwnerName(ctx.progress).value_or(QString());
+        readout.ownerName = readModuleOwner(link, ctx.progress);
         const PromptAnswer a = ctx.prompts.ask(
             Prompt{c.warning + kCrLf + QStringLiteral("Do you wish to save the clock data?"),
                    winSpeedNoticeTitle(*readout.ownerName), PromptIcon::Warning,

@@ -29,6 +29,12 @@ struct RaceMenuCaptions {
 
 // What a race command needs of the running program.
 struct RaceCommandContext {
+    RaceCommandContext(ClockLink& link, Prompts& prompts, Progress& progress,
+                       const PigeonColourTable& colours, QString programFolder,
+                       QString raceFolder)
+        : link(link), prompts(prompts), progress(progress), colours(colours),
+          programFolder(std::move(programFolder)), raceFolder(std::move(raceFolder)) {}
+
     ClockLink& link;
     Prompts& prompts;
     Progress& progress;
@@ -81,6 +87,11 @@ std::optional<QDate> askLiberationDate(Prompts& prompts, const QString& defaultA
                                        const QDate& today, const std::function<void()>& beep);
 
 // ---- the readout ----
+
+// The module's owner name from the start of its administration stream (blank
+// when no "S3" block came). An earlier owner read leaves the stream's flag
+// on, and the arrival stream read since would make its ACK end at once.
+QString readModuleOwner(ClockLink& link, Progress& progress);
 
 struct RaceReadout {
     RaceLists lists;

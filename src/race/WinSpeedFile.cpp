@@ -281,7 +281,7 @@ std::optional<QString> SaveWinSpeedFile(const RaceCommandContext& ctx, AdminData
         }
     }
 
-    if (!readout.ownerName) readout.ownerName = ctx.link.ReadOwnerName(ctx.progress).value_or(QString());
+    if (!readout.ownerName) readout.ownerName = readModuleOwner(ctx.link, ctx.progress);
     const QString owner = readout.ownerName->trimmed();
 
     QByteArray save = saveHeaderRecord(readout.liberationDate) + "\r\n";
