@@ -16,9 +16,12 @@
 #include <cmath>
 
 #include "ProgramContext.h"
+#include "ProgramFolders.h"
 #include "Prompts.h"
 #include "Protocol.h"
 #include "SerialPort.h"
+#include "WinSpeedFile.h"
+#include "frmDataTrans.h"
 #include "frmBirdInventory.h"
 #include "frmClubData.h"
 #include "frmFlyerList.h"
@@ -32,7 +35,7 @@ namespace {
 // Commands whose windows or transfers have not landed yet: shown, but disabled.
 // A command leaves this list when its handler is connected.
 const QSet<QString> kNotYetBuilt = {
-    QStringLiteral("mnuImportDOS"), QStringLiteral("mnuWinSpeed"),
+    QStringLiteral("mnuImportDOS"),
     QStringLiteral("mnuRaceReport"), QStringLiteral("mnuDOSRaceData"),
     QStringLiteral("mnuCompactDatabase"), QStringLiteral("mnuRepairDatabase"),
 };
@@ -148,6 +151,7 @@ void frmMain::buildMenus() {
     connect(FlyerData, &QAction::triggered, this, &frmMain::FlyerData_Click);
     connect(BirdList, &QAction::triggered, this, &frmMain::BirdList_Click);
     connect(mnuHelp, &QAction::triggered, this, &frmMain::mnuHelp_Click);
+    connect(mnuWinSpeed, &QAction::triggered, this, &frmMain::mnuWinSpeed_Click);
     refreshCommands();
 }
 
@@ -339,6 +343,17 @@ void frmMain::clubdata_Click() { openDataWindow(clubWindow_); }
 void frmMain::liberationdata_Click() { openDataWindow(liberationWindow_); }
 void frmMain::FlyerData_Click() { openDataWindow(flyerWindow_); }
 void frmMain::BirdList_Click() { openDataWindow(birdWindow_); }
+
+void frmMain::mnuWinSpeed_Click() {
+    frmDataTrans progress(this);
+    RaceCommandContext race(ctx_.link, ctx_.prompts, progress, ctx_.colours, ctx_.programFolder,
+                            raceDataFolder());
+    race.showClockStatus = [this] { ShowClockStatus(); };
+    race.beep = [] { QApplication::beep(); };
+    race.captions = {mnuRaceData->title(), mnuDOSRaceData->text(), mnuRaceReport->text()};
+    runWinSpeed(race);
+    repaint();
+}
 
 void frmMain::mnuHelp_Click() {
     if (!QFileInfo::exists(helpFile_)) {

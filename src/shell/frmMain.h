@@ -94,6 +94,7 @@ private:
     template <class Window>
     void openDataWindow(QPointer<Window>& window);
     void mnuHelp_Click();
+    void mnuWinSpeed_Click();
 
     void centreOnScreen();
     void openStartupDatabase();
