@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "CliAdmin.h"
+#include "CliRace.h"
 #include "ClockLink.h"
 #include "ConsoleProgress.h"
 #include "ConsolePrompts.h"
@@ -27,10 +28,18 @@ int usage() {
     std::fputs(
         "usage: tarvel-cli [--port N] [--settings FILE] status\n"
         "       tarvel-cli [--port N] [--settings FILE] blocks W|X\n"
+        "       tarvel-cli [--port N] [--settings FILE] winspeed [--date MM/DD[/YYYY]] [--out FILE]\n"
+        "                  [--yes] [--rename-old | --discard-old]\n"
         "       tarvel-cli clubs | flyers [SEARCH] | birds \"FLYER NAME\" | liberations\n"
         "  status      read the clock status and print the status-bar panels, one per line\n"
         "  blocks W    step the arrival stream to its end, one block per line\n"
         "  blocks X    step the administration stream to its end, one block per line\n"
+        "  winspeed    read the race data and save them in the week's WinSpeed file; prints its path\n"
+        "    --date    the liberation date (default: the first race's date, this year)\n"
+        "    --out     the file (default: W00000nn.D00, nn the week, in the race data folder)\n"
+        "    --yes     save also when a race lacks its number or strike-out (WinSpeed notice)\n"
+        "    --rename-old   a file of a save more than 350 days older is kept as .Oyy\n"
+        "    --discard-old  ... or replaced; without either nothing is written\n"
         "  clubs       the club list, one line per club\n"
         "  flyers      the flyer list, or the flyers whose name begins with SEARCH\n"
         "  birds       the bird list of the flyer of that name\n"
@@ -121,7 +130,12 @@ int main(int argc, char** argv) {
     const bool isStatus = rest == QStringList{QStringLiteral("status")};
     const bool isBlocks = rest.size() == 2 && rest[0] == QLatin1String("blocks") &&
                           (rest[1] == QLatin1String("W") || rest[1] == QLatin1String("X"));
-    if (!isStatus && !isBlocks) return usage();
+    std::optional<WinSpeedOptions> winspeed;
+    if (!rest.isEmpty() && rest[0] == QLatin1String("winspeed")) {
+        winspeed = parseWinSpeedOptions(rest.mid(1));
+        if (!winspeed) return usage();
+    }
+    if (!isStatus && !isBlocks && !winspeed) return usage();
 
     SettingsStore settings = settingsFile.isEmpty() ? SettingsStore() : SettingsStore(settingsFile);
     if (port < 0) port = settings.value(QStringLiteral("Config"), QStringLiteral("Comports"), QStringLiteral("1")).toInt();
@@ -134,5 +148,6 @@ int main(int argc, char** argv) {
     }
     SteadyClock clock;
     ClockLink link(serial, prompts, clock);
+    if (winspeed) return runWinSpeedCli(*winspeed, link);
     return isStatus ? status(link) : blocks(link, rest[1].at(0).toLatin1());
 }
