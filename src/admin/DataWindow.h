@@ -49,7 +49,7 @@ protected:
     void endEntry();
     static void setEnabled(std::initializer_list<QWidget*> widgets, bool enabled);
 
-    // Controls named as the window's specification names them.
+    // Controls carry the object names by which the rest of the program and the tests find them.
     QLabel* makeLabel(const char* name, const QString& caption, QWidget* buddy = nullptr);
     QLineEdit* makeEdit(const char* name, int maxLength);
     QPushButton* makeButton(const char* name, const QString& caption);

@@ -1,117 +1,93 @@
 #include "CliRace.h"
 
 #include <QDir>
-
+#include <QFileInfo>
 #include <cstdio>
 
-#include "ClockLink.h"
-#include "ColourTable.h"
 #include "ConsoleProgress.h"
-#include "ConsolePrompts.h"
 #include "ProgramFolders.h"
-#include "WinSpeedFile.h"
+#include "Prompts.h"
+#include "RaceFileList.h"
+#include "TrvRaceFile.h"
 
 namespace tarvel {
 
 namespace {
 
-void note(const QString& text) {
-    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
-    std::fflush(stderr);
+void printLine(const QString& line) {
+    const QByteArray text = line.toLocal8Bit();
+    std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
+    std::fputc('\n', stdout);
 }
 
-// Shows every prompt as ConsolePrompts does and answers from the flags.
-class WinSpeedFlagPrompts final : public Prompts {
-  public:
-    explicit WinSpeedFlagPrompts(const WinSpeedOptions& options) : options_(options) {}
-
+// Every prompt shown as the console shows it; the one question of the save
+// takes the flag's answer.
+class ReplaceAnswer final : public Prompts {
+public:
+    ReplaceAnswer(Prompts& console, PromptAnswer answer) : console_(console), answer_(answer) {}
     PromptAnswer ask(const Prompt& p) override {
-        console_.ask(Prompt{p.text, p.title});
-        if (p.buttons == PromptButtons::Ok) return PromptAnswer::Ok;
-        if (p.title.startsWith(QStringLiteral("WinSpeed Notice for "))) {
-            note(options_.yes ? QStringLiteral("-> Yes (--yes)")
-                              : QStringLiteral("-> No (--yes answers Yes)"));
-            return options_.yes ? PromptAnswer::Yes : PromptAnswer::No;
-        }
-        if (p.title == QLatin1String("Old race data")) {
-            switch (options_.oldFile) {
-                case WinSpeedOptions::OldFile::Rename:
-                    note(QStringLiteral("-> Yes (--rename-old)"));
-                    return PromptAnswer::Yes;
-                case WinSpeedOptions::OldFile::Discard:
-                    note(QStringLiteral("-> No (--discard-old)"));
-                    return PromptAnswer::No;
-                case WinSpeedOptions::OldFile::Ask:
-                    break;
-            }
-            note(QStringLiteral("-> no answer: --rename-old keeps the old file under its year, "
-                                "--discard-old replaces it"));
-            return PromptAnswer::Cancel;
-        }
-        note(QStringLiteral("-> No"));
-        return PromptAnswer::No;
+        const PromptAnswer shown = console_.ask(p);
+        if (p.buttons == PromptButtons::Ok) return shown;
+        asked = true;
+        return answer_;
     }
-
     std::optional<QString> input(const QString& text, const QString& title,
                                  const QString& defaultText) override {
-        console_.ask(Prompt{text, title});
-        if (answered_) {
-            note(QStringLiteral("-> no further answer"));
-            return std::nullopt;
-        }
-        answered_ = true;
-        const QString answer = options_.date.value_or(defaultText);
-        note(QStringLiteral("-> ") + answer);
-        return answer;
+        return console_.input(text, title, defaultText);
+    }
+    std::optional<QString> saveFile(const QString& title, const QString& initialPath,
+                                    const QString& filter) override {
+        return console_.saveFile(title, initialPath, filter);
     }
 
-    std::optional<QString> saveFile(const QString&, const QString& initialPath,
-                                    const QString&) override {
-        return options_.out.isEmpty() ? initialPath : options_.out;
-    }
+    bool asked = false;
 
-  private:
-    const WinSpeedOptions& options_;
-    ConsolePrompts console_;
-    bool answered_ = false;
+private:
+    Prompts& console_;
+    PromptAnswer answer_;
 };
 
 }  // namespace
 
-std::optional<WinSpeedOptions> parseWinSpeedOptions(const QStringList& args) {
-    WinSpeedOptions o;
-    bool rename = false, discard = false;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString& a = args[i];
-        if (a == QLatin1String("--date") && i + 1 < args.size()) {
-            o.date = args[++i];
-        } else if (a == QLatin1String("--out") && i + 1 < args.size() && !args[i + 1].isEmpty()) {
-            o.out = args[++i];
-        } else if (a == QLatin1String("--yes")) {
-            o.yes = true;
-        } else if (a == QLatin1String("--rename-old")) {
-            rename = true;
-        } else if (a == QLatin1String("--discard-old")) {
-            discard = true;
-        } else {
-            return std::nullopt;
-        }
-    }
-    if (rename && discard) return std::nullopt;
-    if (rename) o.oldFile = WinSpeedOptions::OldFile::Rename;
-    if (discard) o.oldFile = WinSpeedOptions::OldFile::Discard;
-    return o;
+std::optional<ExistingFile> parseTrvCommand(const QStringList& args, bool* badUsage) {
+    *badUsage = false;
+    if (args.isEmpty() || args.first() != QLatin1String("trv")) return std::nullopt;
+    if (args.size() == 1) return ExistingFile::Keep;
+    if (args.size() == 2 && args[1] == QLatin1String("--replace")) return ExistingFile::Replace;
+    if (args.size() == 2 && args[1] == QLatin1String("--alternative"))
+        return ExistingFile::Alternative;
+    *badUsage = true;
+    return std::nullopt;
 }
 
-int runWinSpeedCli(const WinSpeedOptions& options, ClockLink& link) {
-    WinSpeedFlagPrompts prompts(options);
+int runTrvSave(ClockLink& link, Prompts& console, ExistingFile answer) {
+    const PromptAnswer a = answer == ExistingFile::Replace       ? PromptAnswer::Yes
+                           : answer == ExistingFile::Alternative ? PromptAnswer::No
+                                                                 : PromptAnswer::Cancel;
+    ReplaceAnswer prompts(console, a);
     ConsoleProgress progress;
-    const PigeonColourTable colours;
-    const RaceCommandContext ctx(link, prompts, progress, colours, programFolder(),
-                                 raceDataFolder());
-    const std::optional<QString> path = runWinSpeed(ctx);
-    if (!path) return 1;
-    std::printf("%s\n", QDir::toNativeSeparators(*path).toLocal8Bit().constData());
+    const QString path = SaveTrvRaceData(link, prompts, progress, raceDataFolder(), {});
+    if (path.isEmpty()) {
+        if (prompts.asked && answer == ExistingFile::Keep)
+            std::fputs("tarvel-cli: --replace replaces the file; --alternative saves it under "
+                       "the alternative name\n",
+                       stderr);
+        return 1;
+    }
+    printLine(path);
+    std::fflush(stdout);
+    return 0;
+}
+
+int runRaceListing(const QStringList& args, Prompts& console) {
+    if (args.isEmpty() || args.first() != QLatin1String("races") || args.size() > 2) return -1;
+    const QString folder = args.size() == 2 ? args[1] : raceDataFolder();
+    if (args.size() == 2 && !QFileInfo(folder).isDir()) {
+        console.message(QStringLiteral("The folder %1 does not exist.")
+                            .arg(QDir::toNativeSeparators(folder)));
+        return 1;
+    }
+    for (const RaceFileEntry& e : listRaceFiles(folder)) printLine(e.listLine());
     std::fflush(stdout);
     return 0;
 }

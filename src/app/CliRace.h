@@ -1,25 +1,25 @@
 #pragma once
-// tarvel-cli's race commands. No dialogs: the answer to each of the program's
-// questions is a flag, and without it the safe answer (nothing written).
+// tarvel-cli's race-file commands: "trv" saves the module as a race file,
+// "races" lists the race files as the race file browser does.
 #include <QStringList>
 #include <optional>
 
 namespace tarvel {
 
 class ClockLink;
+class Prompts;
 
-struct WinSpeedOptions {
-    std::optional<QString> date;  // the liberation date; the offered race date without it
-    QString out;                  // the file; the week's file in the race folder without it
-    bool yes = false;             // Yes to the WinSpeed notice
-    enum class OldFile { Ask, Rename, Discard } oldFile = OldFile::Ask;
-};
+// The answer to "File already exists!": without a flag nothing is replaced.
+enum class ExistingFile { Keep, Replace, Alternative };
 
-// The words after "winspeed"; nothing for bad usage.
-std::optional<WinSpeedOptions> parseWinSpeedOptions(const QStringList& args);
+// "trv [--replace | --alternative]": the answer, or nothing when args are not
+// that command (*badUsage when they are, misused).
+std::optional<ExistingFile> parseTrvCommand(const QStringList& args, bool* badUsage);
+// Saves the race file into the race data folder and prints its path; exit status.
+int runTrvSave(ClockLink& link, Prompts& console, ExistingFile answer);
 
-// Reads the module and writes the WinSpeed file: 0 when it was written (its
-// path on standard output), 1 when the command stopped.
-int runWinSpeedCli(const WinSpeedOptions& options, ClockLink& link);
+// "races [DIR]": the browser's list lines for DIR (default: the race data
+// folder); returns the exit status, or -1 when args are not that command.
+int runRaceListing(const QStringList& args, Prompts& console);
 
 }  // namespace tarvel

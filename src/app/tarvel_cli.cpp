@@ -9,6 +9,7 @@
 
 #include "CliAdmin.h"
 #include "CliRace.h"
+#include "CliWinSpeed.h"
 #include "ClockLink.h"
 #include "ConsoleProgress.h"
 #include "ConsolePrompts.h"
@@ -30,7 +31,9 @@ int usage() {
         "       tarvel-cli [--port N] [--settings FILE] blocks W|X\n"
         "       tarvel-cli [--port N] [--settings FILE] winspeed [--date MM/DD[/YYYY]] [--out FILE]\n"
         "                  [--yes] [--rename-old | --discard-old]\n"
+        "       tarvel-cli [--port N] [--settings FILE] trv [--replace | --alternative]\n"
         "       tarvel-cli clubs | flyers [SEARCH] | birds \"FLYER NAME\" | liberations\n"
+        "       tarvel-cli races [DIR]\n"
         "  status      read the clock status and print the status-bar panels, one per line\n"
         "  blocks W    step the arrival stream to its end, one block per line\n"
         "  blocks X    step the administration stream to its end, one block per line\n"
@@ -44,6 +47,12 @@ int usage() {
         "  flyers      the flyer list, or the flyers whose name begins with SEARCH\n"
         "  birds       the bird list of the flyer of that name\n"
         "  liberations the liberation points\n"
+        "  trv         save the memory module as a race file in the race data folder\n"
+        "              (TARVEL_TRV_DIR, else ~/TRV) and print its path; when the file\n"
+        "              exists, --replace replaces it, --alternative saves under the\n"
+        "              alternative name, and without either nothing is written\n"
+        "  races       the race files of DIR (default: the race data folder), as the\n"
+        "              race file browser lists them\n"
         "  (the database is the program's: zevorizovu.mdb in its folder or TARVEL_HOME)\n"
         "  --port N    use serial port N instead of the configured one\n"
         "  --settings  use this settings file instead of the user's\n"
@@ -127,6 +136,11 @@ int main(int argc, char** argv) {
     if (const int listed = runAdminListing(rest, programFolder(), prompts); listed >= 0)
         return listed;
 
+    if (const int listed = runRaceListing(rest, prompts); listed >= 0) return listed;
+
+    bool badTrv = false;
+    const std::optional<ExistingFile> trv = parseTrvCommand(rest, &badTrv);
+    if (badTrv) return usage();
     const bool isStatus = rest == QStringList{QStringLiteral("status")};
     const bool isBlocks = rest.size() == 2 && rest[0] == QLatin1String("blocks") &&
                           (rest[1] == QLatin1String("W") || rest[1] == QLatin1String("X"));
@@ -135,7 +149,7 @@ int main(int argc, char** argv) {
         winspeed = parseWinSpeedOptions(rest.mid(1));
         if (!winspeed) return usage();
     }
-    if (!isStatus && !isBlocks && !winspeed) return usage();
+    if (!isStatus && !isBlocks && !trv && !winspeed) return usage();
 
     SettingsStore settings = settingsFile.isEmpty() ? SettingsStore() : SettingsStore(settingsFile);
     if (port < 0) port = settings.value(QStringLiteral("Config"), QStringLiteral("Comports"), QStringLiteral("1")).toInt();
@@ -149,5 +163,6 @@ int main(int argc, char** argv) {
     SteadyClock clock;
     ClockLink link(serial, prompts, clock);
     if (winspeed) return runWinSpeedCli(*winspeed, link);
+    if (trv) return runTrvSave(link, prompts, *trv);
     return isStatus ? status(link) : blocks(link, rest[1].at(0).toLatin1());
 }

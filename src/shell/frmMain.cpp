@@ -20,13 +20,15 @@
 #include "Prompts.h"
 #include "Protocol.h"
 #include "SerialPort.h"
+#include "TrvRaceFile.h"
 #include "WinSpeedFile.h"
-#include "frmDataTrans.h"
 #include "frmBirdInventory.h"
 #include "frmClubData.h"
 #include "frmFlyerList.h"
 #include "frmConfig.h"
+#include "frmDataTrans.h"
 #include "frmLiberations.h"
+#include "frmRacefiles.h"
 
 namespace tarvel {
 
@@ -36,7 +38,6 @@ namespace {
 // A command leaves this list when its handler is connected.
 const QSet<QString> kNotYetBuilt = {
     QStringLiteral("mnuImportDOS"),
-    QStringLiteral("mnuRaceReport"), QStringLiteral("mnuDOSRaceData"),
     QStringLiteral("mnuCompactDatabase"), QStringLiteral("mnuRepairDatabase"),
 };
 // Commands that need the database file (the Administration menu as a whole too).
@@ -152,6 +153,8 @@ void frmMain::buildMenus() {
     connect(BirdList, &QAction::triggered, this, &frmMain::BirdList_Click);
     connect(mnuHelp, &QAction::triggered, this, &frmMain::mnuHelp_Click);
     connect(mnuWinSpeed, &QAction::triggered, this, &frmMain::mnuWinSpeed_Click);
+    connect(mnuDOSRaceData, &QAction::triggered, this, &frmMain::mnuDOSRaceData_Click);
+    connect(mnuRaceReport, &QAction::triggered, this, &frmMain::mnuRaceReport_Click);
     refreshCommands();
 }
 
@@ -345,14 +348,32 @@ void frmMain::FlyerData_Click() { openDataWindow(flyerWindow_); }
 void frmMain::BirdList_Click() { openDataWindow(birdWindow_); }
 
 void frmMain::mnuWinSpeed_Click() {
-    frmDataTrans progress(this);
-    RaceCommandContext race(ctx_.link, ctx_.prompts, progress, ctx_.colours, ctx_.programFolder,
-                            raceDataFolder());
+    if (!progress_) progress_ = new frmDataTrans(this);
+    RaceCommandContext race(ctx_.link, ctx_.prompts, *progress_, ctx_.colours,
+                            ctx_.programFolder, raceDataFolder());
     race.showClockStatus = [this] { ShowClockStatus(); };
     race.beep = [] { QApplication::beep(); };
     race.captions = {mnuRaceData->title(), mnuDOSRaceData->text(), mnuRaceReport->text()};
     runWinSpeed(race);
     repaint();
+}
+
+frmRacefiles* frmMain::raceFilesWindow() const { return raceFilesWindow_.data(); }
+
+void frmMain::mnuDOSRaceData_Click() {
+    if (!progress_) progress_ = new frmDataTrans(this);
+    SaveTrvRaceData(ctx_.link, ctx_.prompts, *progress_, raceDataFolder(),
+                    [this] { ShowClockStatus(); });
+}
+
+void frmMain::mnuRaceReport_Click() {
+    if (!raceFilesWindow_) {
+        raceFilesWindow_ = new frmRacefiles(SelectedRaceFile, raceDataFolder(), this);
+        raceFilesWindow_->Form_Load();
+    }
+    raceFilesWindow_->show();
+    raceFilesWindow_->raise();
+    raceFilesWindow_->activateWindow();
 }
 
 void frmMain::mnuHelp_Click() {

@@ -20,6 +20,8 @@ namespace tarvel {
 
 struct ProgramContext;
 class frmConfig;
+class frmDataTrans;
+class frmRacefiles;
 class frmBirdInventory;
 class frmClubData;
 class frmFlyerList;
@@ -41,6 +43,9 @@ public:
     frmLiberations* liberationWindow() const;
     frmFlyerList* flyerWindow() const;
     frmBirdInventory* birdWindow() const;
+    frmRacefiles* raceFilesWindow() const;
+    // The race file chosen in the race file browser, for the race report.
+    QString SelectedRaceFile;
     // Status bar panel 1 to 12.
     QString panelText(int panel) const;
 
@@ -90,6 +95,8 @@ private:
     void liberationdata_Click();
     void FlyerData_Click();
     void BirdList_Click();
+    void mnuDOSRaceData_Click();
+    void mnuRaceReport_Click();
     // Brings a loaded window up again, or creates and loads it.
     template <class Window>
     void openDataWindow(QPointer<Window>& window);
@@ -110,6 +117,8 @@ private:
     QPointer<frmLiberations> liberationWindow_;
     QPointer<frmFlyerList> flyerWindow_;
     QPointer<frmBirdInventory> birdWindow_;
+    QPointer<frmRacefiles> raceFilesWindow_;
+    frmDataTrans* progress_ = nullptr;
     QTimer* clockTimer_ = nullptr;
     QString helpFile_;
     bool databaseAvailable_ = true;

@@ -4,7 +4,7 @@
 
 #include "RaceReadout.h"
 #include "RaceRecords.h"
-#include "RaceTestSupport.h"
+#include "WinSpeedTestSupport.h"
 #include "WinSpeedFile.h"
 
 namespace tarvel::test {

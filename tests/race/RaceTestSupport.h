@@ -1,121 +1,64 @@
 #pragma once
-// The WinSpeed command on the in-process clock simulator, with a real database
-// file and race folder of its own and a fixed "today".
+// Fixture files of the race tests and the progress a command shows.
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
-#include <memory>
+#include <QStringList>
 #include <ostream>
 
-#include "AdminDatabase.h"
-#include "ClockLink.h"
-#include "ClockModel.h"
-#include "RaceDatabaseFixture.h"
-#include "ColourTable.h"
 #include "Progress.h"
-#include "RaceReadout.h"
-#include "ScriptedPrompts.h"
-#include "SimulatedPort.h"
-#include "WinSpeedFile.h"
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-// File contents as text, line ends shown: a failed comparison shows where the lines differ.
-inline void PrintTo(const QByteArray& b, std::ostream* os) {
-    QByteArray shown = b;
-    shown.replace("\r", "\\r").replace("\n", "\\n\n");
-    *os << "\n" << shown.toStdString();
-}
-QT_END_NAMESPACE
+#include "Scenario.h"
 
 namespace tarvel::test {
 
-inline QString dataPath(const QString& name) {
-    return QStringLiteral(TARVEL_WINSPEED_DATA "/") + name;
+inline QString raceData(const QString& name) {
+    return QStringLiteral(TARVEL_RACE_DATA "/") + name;
 }
 
-inline QByteArray readFile(const QString& path) {
+inline QByteArray readBytes(const QString& path) {
     QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing: ") + path.toUtf8() + ">";
+    if (!f.open(QIODevice::ReadOnly)) return QByteArrayLiteral("<missing>");
+    return f.readAll();
 }
 
-inline sim::Scenario scenario(const QString& name) {
+inline void writeBytes(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+// A scenario of tests/data/race, or of the simulator's shipped ones.
+inline sim::Scenario raceScenario(const QString& path) {
     QString error;
-    const auto s = sim::loadScenario(dataPath(name + QStringLiteral(".sim")), &error);
-    if (!s) ADD_FAILURE() << error.toStdString();
-    return s.value_or(sim::Scenario{});
+    auto s = sim::loadScenario(path, &error);
+    if (!s) {
+        ADD_FAILURE() << error.toStdString();
+        return {};
+    }
+    return *s;
 }
 
-// ScriptedPrompts, and what the input boxes and save dialogs were offered.
-class RecordingPrompts final : public Prompts {
-  public:
-    PromptAnswer ask(const Prompt& p) override {
-        asked.push_back(p);
-        return script.ask(p);
-    }
-    std::optional<QString> input(const QString& text, const QString& title,
-                                 const QString& defaultText) override {
-        inputDefaults << defaultText;
-        return script.input(text, title, defaultText);
-    }
-    std::optional<QString> saveFile(const QString& title, const QString& initialPath,
-                                    const QString& filter) override {
-        saveOffers << initialPath;
-        saveFilters << filter;
-        return script.saveFile(title, initialPath, filter);
-    }
-    ScriptedPrompts script;
-    std::vector<Prompt> asked;  // message boxes and questions, not input boxes or dialogs
-    QStringList inputDefaults, saveOffers, saveFilters;
-};
+// The files of a folder, hidden ones included: nothing half-written may stay.
+inline QStringList filesIn(const QString& folder) {
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
 
-struct WinSpeedRig {
-    explicit WinSpeedRig(sim::Scenario s, RaceDatabase::Content content = RaceDatabase::Everything)
-        : model(std::move(s)) {
-        model.setLogSink([this](const QString& line) {
-            log << line;
-            if (onLog) onLog(line);
-        });
-        RaceDatabase::fill(dir.path(), content);
-    }
-    int received(const QString& what) const { return log.filter(QStringLiteral("RX ") + what).size(); }
+class RecordingProgress final : public Progress {
+public:
+    void show() override { shown = true; }
+    void setDataText(const QString&) override {}
+    void setCountText(const QString& text) override { counts << text; }
+    void repaint() override {}
+    void hide() override { shown = false; }
 
-    QString raceFolder() const { return dir.filePath(QStringLiteral("TRV")) + QDir::separator(); }
-    QString weekFile() const { return raceFolder() + QStringLiteral("W0000024.D00"); }
-
-    RaceCommandContext context() {
-        RaceCommandContext c{link, prompts, progress, colours, dir.path(), raceFolder()};
-        c.today = [this] { return today; };
-        c.beep = [this] { ++beeps; };
-        return c;
-    }
-    // The user keeps the offered liberation date and file name.
-    void acceptDefaults(const QString& date = QStringLiteral("06/14")) {
-        prompts.script.queueInput(date);
-        prompts.script.queueSaveFile(weekFile());
-    }
-    std::optional<QString> run() { return runWinSpeed(context()); }
-    // The texts of the message boxes and questions, in order.
-    QStringList messages() const {
-        QStringList out;
-        for (const Prompt& p : prompts.asked) out << p.text;
-        return out;
-    }
-
-    QTemporaryDir dir;
-    QDate today{2025, 6, 20};
-    ManualClock clock;
-    sim::ClockModel model;
-    sim::SimulatedPort port{model, clock};
-    RecordingPrompts prompts;
-    ClockLink link{port, prompts, clock};
-    NullProgress progress;
-    PigeonColourTable colours;
-    QStringList log;
-    std::function<void(const QString&)> onLog;
-    int beeps = 0;
+    bool shown = false;
+    QStringList counts;
 };
 
 }  // namespace tarvel::test
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QByteArray& b, std::ostream* os) { *os << '"' << b.toStdString() << '"'; }
+QT_END_NAMESPACE

@@ -7,7 +7,7 @@
 #include <QFile>
 
 #include "Protocol.h"
-#include "RaceTestSupport.h"
+#include "WinSpeedTestSupport.h"
 
 namespace tarvel::test {
 namespace {
@@ -28,8 +28,6 @@ void writeFile(const QString& path, const QByteArray& bytes) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(bytes);
 }
-
-QStringList filesIn(const QString& folder) { return QDir(folder).entryList(QDir::Files); }
 
 TEST(WinSpeed, NormalRace) {
     WinSpeedRig r(scenario("normal"));

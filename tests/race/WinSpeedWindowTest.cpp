@@ -7,7 +7,7 @@
 #include <QTemporaryDir>
 
 #include "ProgramContext.h"
-#include "RaceTestSupport.h"
+#include "WinSpeedTestSupport.h"
 #include "SettingsStore.h"
 #include "frmMain.h"
 
