@@ -6,6 +6,7 @@
 #include "Prompts.h"
 #include "Protocol.h"
 #include "SerialPort.h"
+#include "TrvRaceFile.h"
 
 namespace tarvel {
 
@@ -175,53 +176,33 @@ namespace {
 
 const QString kNotSaved = QStringLiteral("Race data not saved.");
 
-enum class StreamEnd { Complete, Stopped };
-
-// Steps the arrival stream to its end marker. Stops, with a message, on "E2",
-// on any reply that is no block (an error code, a reply that failed its
-// check, a stray byte) and beyond the bound: the module hands each block out
-// once, so a stream with a gap is not worth saving.
-StreamEnd readArrivalStream(const RaceCommandContext& ctx, QList<QByteArray>& blocks) {
-    ClockLink& link = ctx.link;
-    Progress& progress = ctx.progress;
-    // From the first block: a stream abandoned earlier would otherwise go on
-    // where it stopped and leave its first blocks out.
-    link.ArrivalAckMode = false;
-    progress.show();
-    progress.repaint();
-    auto stop = [&](const QString& text) {
-        progress.hide();
-        link.port().close();
-        if (!text.isEmpty()) ctx.prompts.message(text);
-        return StreamEnd::Stopped;
-    };
-    const QString incomplete = QStringLiteral(
-                                   "The race data could not be read completely from the "
-                                   "memory module.") +
-                               kCrLf + kNotSaved;
-    // The start's ACK, every block and the end marker: one request each.
-    for (int request = 0; request < kMaxRaceBlocks + 2; ++request) {
-        const QByteArray reply = link.ReadArrivalBlock();
-        if (reply == "E2") return stop(QStringLiteral("No RBM Inserted"));
-        if (reply.size() == 1 && reply[0] == EOT) {
-            progress.repaint();
-            progress.hide();
-            return StreamEnd::Complete;
-        }
-        if (reply.size() == 1 && reply[0] == ACK && request == 0) continue;
-        if (reply.size() < 2 || isErrorCode(reply) || link.portUnavailable())
-            return stop(incomplete);
-        if (blocks.size() == kMaxRaceBlocks)
-            return stop(QStringLiteral("The memory module holds more than %1 blocks; one "
-                                       "readout takes at most %1.")
-                            .arg(kMaxRaceBlocks) +
-                        kCrLf + kNotSaved);
-        blocks << reply;
-        progress.setCountText(QString::number(blocks.size()) +
-                              QStringLiteral(" Blocks Transferred"));
-        progress.repaint();
+// The whole arrival stream, as the "TRV" save reads it: it stops at the first
+// lost block, since the module hands each block out once and a readout with a
+// gap is not worth saving. Nothing when it stopped (the user has been told).
+std::optional<QList<QByteArray>> readBlocks(const RaceCommandContext& ctx) {
+    ctx.progress.show();
+    ctx.progress.repaint();
+    ArrivalStream stream = readArrivalStream(ctx.link, ctx.progress, kMaxRaceBlocks);
+    ctx.progress.hide();
+    switch (stream.end) {
+        case StreamEnd::Complete:
+            return std::move(stream.blocks);
+        case StreamEnd::NoModule:
+            ctx.prompts.message(QStringLiteral("No RBM Inserted"));
+            break;
+        case StreamEnd::Failed:
+            ctx.prompts.message(QStringLiteral("The race data could not be read completely "
+                                               "from the memory module.") +
+                                kCrLf + kNotSaved);
+            break;
+        case StreamEnd::TooLong:
+            ctx.prompts.message(QStringLiteral("The memory module holds more than %1 blocks; "
+                                               "one readout takes at most %1.")
+                                    .arg(kMaxRaceBlocks) +
+                                kCrLf + kNotSaved);
+            break;
     }
-    return stop(incomplete);
+    return std::nullopt;
 }
 
 }  // namespace
@@ -245,10 +226,10 @@ std::optional<RaceReadout> ReadRaceData(const RaceCommandContext& ctx, AdminData
     if (link.status().ModuleSerial.isEmpty()) return std::nullopt;
     ctx.showClockStatus();
 
-    QList<QByteArray> blocks;
-    const StreamEnd end = readArrivalStream(ctx, blocks);
+    const std::optional<QList<QByteArray>> read = readBlocks(ctx);
     if (link.port().isOpen()) link.port().close();
-    if (end == StreamEnd::Stopped) return std::nullopt;
+    if (!read) return std::nullopt;
+    const QList<QByteArray>& blocks = *read;
 
     if (blocks.size() < 2) {
         ctx.prompts.message(QStringLiteral("    No arrival data in RBM"));

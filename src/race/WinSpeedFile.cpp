@@ -199,12 +199,13 @@ class Lookups {
 // was unless the new one is complete. Empty on success, else the reason.
 QString writeWhole(const QString& path, const QByteArray& contents) {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return file.errorString();
-    if (file.write(contents) != contents.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        file.commit();
-        return reason;
+    // Unbuffered: a disk that fills up shows as a short write here, before
+    // anything is renamed.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return file.errorString();
+    for (qint64 done = 0; done < contents.size();) {
+        const qint64 n = file.write(contents.constData() + done, contents.size() - done);
+        if (n <= 0) return file.errorString();  // the copy beside the file goes with `file`
+        done += n;
     }
     if (!file.commit()) return file.errorString();
     return {};

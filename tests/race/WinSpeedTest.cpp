@@ -254,6 +254,33 @@ TEST(WinSpeed, ACancelledDialogOrAFailedWriteSavesNothingAndSaysSo) {
     }
 }
 
+TEST(WinSpeed, ADiskThatFillsUpLeavesTheOldFileAsItWas) {
+    // An append, and a new file after the old one was renamed: both fail.
+    const QByteArray recent = "0100625\r\n", old = "0010624\r\n";
+    for (const bool keepOld : {false, true}) {
+        SCOPED_TRACE(keepOld);
+        WinSpeedRig r(scenario("normal"));
+        const QByteArray before = keepOld ? old : recent;
+        writeFile(r.weekFile(), before);
+        if (keepOld) r.prompts.script.queueAnswer(PromptAnswer::Yes);
+        r.acceptDefaults();
+        std::optional<QString> path;
+        {
+            FileSizeLimit full(64);  // a save is 314 bytes
+            ASSERT_TRUE(full.set());
+            path = r.run();
+        }
+        EXPECT_EQ(path, std::nullopt);
+        const QString text = r.messages().last();
+        EXPECT_TRUE(text.startsWith("The file " + QDir::toNativeSeparators(r.weekFile()) +
+                                    " could not be written: "))
+            << text.toStdString();
+        EXPECT_TRUE(text.endsWith("\r\n" + kNotSaved));
+        EXPECT_EQ(readFile(r.weekFile()), before);
+        EXPECT_EQ(filesIn(r.raceFolder()), QStringList{"W0000024.D00"});  // nothing beside it
+    }
+}
+
 // ---- the readout's stops ----
 
 TEST(WinSpeedReadout, NoClockOrNoModule) {
