@@ -120,6 +120,22 @@ TEST(WinSpeed, FlyerNotInTheDatabaseIsToldOnceAndColoursAreUnknown) {
     EXPECT_EQ(m[2], kCopied);
 }
 
+TEST(WinSpeed, NotFoundIsToldOncePerFlyerNumber) {
+    sim::Scenario s = scenario("tworaces");
+    s.arrivalBlocks[4].replace(8, 3, "046");  // race 2 belongs to flyer 46
+    WinSpeedRig r(s, RaceDatabase::NoFlyer);
+    r.prompts.script.queueAnswer(PromptAnswer::Yes);
+    r.acceptDefaults();
+    ASSERT_TRUE(r.run());
+    QString second = notFound("No current record.");
+    second.replace("Flyer #: 045", "Flyer #: 046");
+    EXPECT_EQ(r.messages().mid(1), (QStringList{notFound("No current record."), second, kCopied}));
+    const QList<QByteArray> lines = readFile(r.weekFile()).split('\n');
+    ASSERT_GE(lines.size(), 6);
+    EXPECT_TRUE(lines[3].endsWith("UNKN\r")) << lines[3].constData();
+    EXPECT_TRUE(lines[4].startsWith("1012046000MULLER J")) << lines[4].constData();
+}
+
 TEST(WinSpeed, BirdNotInTheDatabaseEndsTheColourLookUps) {
     WinSpeedRig r(scenario("normal"), RaceDatabase::NoBird);
     r.acceptDefaults();
