@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <cstdio>
 
+#include "CliSupport.h"
 #include "ConsoleProgress.h"
 #include "ProgramFolders.h"
 #include "Prompts.h"
@@ -13,39 +14,6 @@
 namespace tarvel {
 
 namespace {
-
-void printLine(const QString& line) {
-    const QByteArray text = line.toLocal8Bit();
-    std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
-    std::fputc('\n', stdout);
-}
-
-// Every prompt shown as the console shows it; the one question of the save
-// takes the flag's answer.
-class ReplaceAnswer final : public Prompts {
-public:
-    ReplaceAnswer(Prompts& console, PromptAnswer answer) : console_(console), answer_(answer) {}
-    PromptAnswer ask(const Prompt& p) override {
-        const PromptAnswer shown = console_.ask(p);
-        if (p.buttons == PromptButtons::Ok) return shown;
-        asked = true;
-        return answer_;
-    }
-    std::optional<QString> input(const QString& text, const QString& title,
-                                 const QString& defaultText) override {
-        return console_.input(text, title, defaultText);
-    }
-    std::optional<QString> saveFile(const QString& title, const QString& initialPath,
-                                    const QString& filter) override {
-        return console_.saveFile(title, initialPath, filter);
-    }
-
-    bool asked = false;
-
-private:
-    Prompts& console_;
-    PromptAnswer answer_;
-};
 
 }  // namespace
 
@@ -64,18 +32,18 @@ int runTrvSave(ClockLink& link, Prompts& console, ExistingFile answer) {
     const PromptAnswer a = answer == ExistingFile::Replace       ? PromptAnswer::Yes
                            : answer == ExistingFile::Alternative ? PromptAnswer::No
                                                                  : PromptAnswer::Cancel;
-    ReplaceAnswer prompts(console, a);
+    // The save asks one question: whether to replace an existing file.
+    FlagAnswers prompts(console, [a](const Prompt&) { return a; });
     ConsoleProgress progress;
     const QString path = SaveTrvRaceData(link, prompts, progress, raceDataFolder(), {});
     if (path.isEmpty()) {
-        if (prompts.asked && answer == ExistingFile::Keep)
+        if (prompts.asked() && answer == ExistingFile::Keep)
             std::fputs("tarvel-cli: --replace replaces the file; --alternative saves it under "
                        "the alternative name\n",
                        stderr);
         return 1;
     }
     printLine(path);
-    std::fflush(stdout);
     return 0;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "CliSupport.h"
 #include "ClockLink.h"
 #include "ColourTable.h"
 #include "ConsoleProgress.h"
@@ -111,8 +112,7 @@ int runWinSpeedCli(const WinSpeedOptions& options, ClockLink& link) {
                                  raceDataFolder());
     const std::optional<QString> path = runWinSpeed(ctx);
     if (!path) return 1;
-    std::printf("%s\n", QDir::toNativeSeparators(*path).toLocal8Bit().constData());
-    std::fflush(stdout);
+    printLine(QDir::toNativeSeparators(*path));
     return 0;
 }
 

@@ -1,6 +1,6 @@
 // tarvel-cli: the program without windows. Reads the clock status, steps the
-// memory module's block streams and lists the administration database, over
-// the same code as the program.
+// memory module's block streams, sends inventories and liberation points and
+// lists the administration database, over the same code as the program.
 #include <QCoreApplication>
 #include <QTime>
 
@@ -9,6 +9,8 @@
 
 #include "CliAdmin.h"
 #include "CliRace.h"
+#include "CliReceive.h"
+#include "CliTransfers.h"
 #include "CliWinSpeed.h"
 #include "ClockLink.h"
 #include "ConsoleProgress.h"
@@ -32,6 +34,9 @@ int usage() {
         "       tarvel-cli [--port N] [--settings FILE] winspeed [--date MM/DD[/YYYY]] [--out FILE]\n"
         "                  [--yes] [--rename-old | --discard-old]\n"
         "       tarvel-cli [--port N] [--settings FILE] trv [--replace | --alternative]\n"
+        "       tarvel-cli [--port N] [--settings FILE] send-birds \"FLYER NAME\" [--band KEY]... [--yes]\n"
+        "       tarvel-cli [--port N] [--settings FILE] receive-birds [--add-owner]\n"
+        "       tarvel-cli [--port N] [--settings FILE] send-liberations\n"
         "       tarvel-cli clubs | flyers [SEARCH] | birds \"FLYER NAME\" | liberations\n"
         "       tarvel-cli races [DIR]\n"
         "  status      read the clock status and print the status-bar panels, one per line\n"
@@ -43,6 +48,12 @@ int usage() {
         "    --yes     save also when a race lacks its number or strike-out (WinSpeed notice)\n"
         "    --rename-old   a file of a save more than 350 days older is kept as .Oyy\n"
         "    --discard-old  ... or replaced; without either nothing is written\n"
+        "  send-birds  send the flyer's inventory to the memory module; with --band, only the\n"
+        "              birds of those 14-character band keys (in bird-list order); --yes answers\n"
+        "              OK when the module holds another flyer's name (else nothing is sent)\n"
+        "  receive-birds  merge the memory module's inventory into the database; an owner\n"
+        "              who is not a flyer stops it, unless --add-owner adds him (first club)\n"
+        "  send-liberations  send the stored liberation points to the clock\n"
         "  clubs       the club list, one line per club\n"
         "  flyers      the flyer list, or the flyers whose name begins with SEARCH\n"
         "  birds       the bird list of the flyer of that name\n"
@@ -56,7 +67,7 @@ int usage() {
         "  (the database is the program's: zevorizovu.mdb in its folder or TARVEL_HOME)\n"
         "  --port N    use serial port N instead of the configured one\n"
         "  --settings  use this settings file instead of the user's\n"
-        "exit status: 0 done, 1 stopped (no module answered, a clock error), 2 bad usage\n",
+        "exit status: 0 done, 1 stopped (no module answered, a clock error, a refusal), 2 bad usage\n",
         stderr);
     return 2;
 }
@@ -149,7 +160,14 @@ int main(int argc, char** argv) {
         winspeed = parseWinSpeedOptions(rest.mid(1));
         if (!winspeed) return usage();
     }
-    if (!isStatus && !isBlocks && !trv && !winspeed) return usage();
+    const bool isReceive =
+        !rest.isEmpty() && rest[0] == QLatin1String("receive-birds") &&
+        (rest.size() == 1 || (rest.size() == 2 && rest[1] == QLatin1String("--add-owner")));
+    const SendCommand send = parseSendCommand(rest);
+    if (send.kind == SendCommand::Kind::BadUsage) return usage();
+    if (!isStatus && !isBlocks && !trv && !winspeed && !isReceive &&
+        send.kind == SendCommand::Kind::None)
+        return usage();
 
     SettingsStore settings = settingsFile.isEmpty() ? SettingsStore() : SettingsStore(settingsFile);
     if (port < 0) port = settings.value(QStringLiteral("Config"), QStringLiteral("Comports"), QStringLiteral("1")).toInt();
@@ -164,5 +182,8 @@ int main(int argc, char** argv) {
     ClockLink link(serial, prompts, clock);
     if (winspeed) return runWinSpeedCli(*winspeed, link);
     if (trv) return runTrvSave(link, prompts, *trv);
+    if (isReceive) return runReceiveBirds(link, programFolder(), prompts, rest.size() == 2);
+    if (send.kind != SendCommand::Kind::None)
+        return runSendCommand(send, link, programFolder(), settings, prompts);
     return isStatus ? status(link) : blocks(link, rest[1].at(0).toLatin1());
 }

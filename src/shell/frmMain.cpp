@@ -17,8 +17,10 @@
 
 #include "ProgramContext.h"
 #include "ProgramFolders.h"
+#include "ReceiveWindows.h"
 #include "Prompts.h"
 #include "Protocol.h"
+#include "SendHandlers.h"
 #include "SerialPort.h"
 #include "TrvRaceFile.h"
 #include "WinSpeedFile.h"
@@ -91,6 +93,24 @@ frmMain::frmMain(ProgramContext& context, QWidget* parent)
 
     buildMenus();
     buildStatusBar();
+
+    TransferWindows windows;
+    windows.birdWindow = [this] { return birdWindow_ && birdWindow_->isVisible() ? birdWindow_.data() : nullptr; };
+    windows.openBirdWindow = [this] {
+        openDataWindow(birdWindow_);
+        return birdWindow_.data();
+    };
+    windows.openFlyerWindow = [this] {
+        openDataWindow(flyerWindow_);
+        return flyerWindow_.data();
+    };
+    windows.openClubWindow = [this] {
+        openDataWindow(clubWindow_);
+        return clubWindow_.data();
+    };
+    windows.showClockStatus = [this] { ShowClockStatus(); };
+    receive_ = std::make_unique<ReceiveWindows>(ctx_.link, ctx_.database, ctx_.prompts,
+                                                std::move(windows), this);
 
     const QRect screen = screenRect();
     resize(screen.width() * 7 / 10, screen.height() * 7 / 10);
@@ -328,13 +348,42 @@ void frmMain::configsetup_Click() {
 
 template <class Window>
 void frmMain::openDataWindow(QPointer<Window>& window) {
+    // A closed window is only waiting to be deleted (a transfer may close one and open
+    // it again before that happens): a new one takes its place.
+    if (window && !window->isVisible()) window = nullptr;
     if (!window) {
         window = new Window(admin_, this);
+        attachTransfers(*window);
         window->Form_Load();
     }
     window->show();
     window->raise();
     window->activateWindow();
+}
+
+namespace {
+SendContext sendContextOf(ProgramContext& ctx, frmConfig* config, frmMain* main) {
+    return {ctx.link, ctx.database, ctx.prompts,
+            [config] {
+                const ConfigSettings s = config->currentSettings();
+                return InventoryHeaders{s.CombineName, s.NationalOrg, s.Combine, s.Concourse};
+            },
+            [main] { main->ShowClockStatus(); }};
+}
+}  // namespace
+
+void frmMain::attachTransfers(frmBirdInventory& window) {
+    attachSendBirds(window, sendContextOf(ctx_, config_, this));
+    window.attachReceive([this] { receive_->cmdReceiveBirds_Click(); });
+}
+
+void frmMain::attachTransfers(frmLiberations& window) {
+    attachSendOrte(window, sendContextOf(ctx_, config_, this));
+}
+
+void frmMain::attachTransfers(frmFlyerList& window) {
+    window.attachReceiveContinuation(
+        [this](const QString& flyerName) { receive_->continueWithNewFlyer(flyerName); });
 }
 
 frmClubData* frmMain::clubWindow() const { return clubWindow_.data(); }

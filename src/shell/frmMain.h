@@ -26,6 +26,7 @@ class frmBirdInventory;
 class frmClubData;
 class frmFlyerList;
 class frmLiberations;
+class ReceiveWindows;
 
 class frmMain final : public QMainWindow {
     Q_OBJECT
@@ -100,6 +101,12 @@ private:
     // Brings a loaded window up again, or creates and loads it.
     template <class Window>
     void openDataWindow(QPointer<Window>& window);
+    // The transfers behind the data windows' clock buttons (send and receive, and the
+    // flyer window's part in a receive), attached when the window is built.
+    void attachTransfers(frmBirdInventory& window);
+    void attachTransfers(frmLiberations& window);
+    void attachTransfers(frmFlyerList& window);
+    void attachTransfers(QWidget&) {}
     void mnuHelp_Click();
     void mnuWinSpeed_Click();
 
@@ -119,6 +126,7 @@ private:
     QPointer<frmBirdInventory> birdWindow_;
     QPointer<frmRacefiles> raceFilesWindow_;
     frmDataTrans* progress_ = nullptr;
+    std::unique_ptr<ReceiveWindows> receive_;
     QTimer* clockTimer_ = nullptr;
     QString helpFile_;
     bool databaseAvailable_ = true;
