@@ -21,37 +21,43 @@ void note(const QString& text) {
     std::fflush(stderr);
 }
 
-// Shows every prompt as ConsolePrompts does and answers from the flags.
-class WinSpeedFlagPrompts final : public Prompts {
-  public:
-    explicit WinSpeedFlagPrompts(const WinSpeedOptions& options) : options_(options) {}
-
-    PromptAnswer ask(const Prompt& p) override {
-        console_.ask(Prompt{p.text, p.title});
-        if (p.buttons == PromptButtons::Ok) return PromptAnswer::Ok;
-        if (p.title.startsWith(QStringLiteral("WinSpeed Notice for "))) {
-            note(options_.yes ? QStringLiteral("-> Yes (--yes)")
-                              : QStringLiteral("-> No (--yes answers Yes)"));
-            return options_.yes ? PromptAnswer::Yes : PromptAnswer::No;
-        }
-        if (p.title == QLatin1String("Old race data")) {
-            switch (options_.oldFile) {
-                case WinSpeedOptions::OldFile::Rename:
-                    note(QStringLiteral("-> Yes (--rename-old)"));
-                    return PromptAnswer::Yes;
-                case WinSpeedOptions::OldFile::Discard:
-                    note(QStringLiteral("-> No (--discard-old)"));
-                    return PromptAnswer::No;
-                case WinSpeedOptions::OldFile::Ask:
-                    break;
-            }
-            note(QStringLiteral("-> no answer: --rename-old keeps the old file under its year, "
-                                "--discard-old replaces it"));
-            return PromptAnswer::Cancel;
-        }
-        note(QStringLiteral("-> No"));
-        return PromptAnswer::No;
+// The questions' answers from the flags, every one explicit: a question's own
+// default would be Yes.
+PromptAnswer answerOf(const WinSpeedOptions& options, const Prompt& p) {
+    if (p.title.startsWith(QStringLiteral("WinSpeed Notice for "))) {
+        note(options.yes ? QStringLiteral("-> Yes (--yes)")
+                         : QStringLiteral("-> No (--yes answers Yes)"));
+        return options.yes ? PromptAnswer::Yes : PromptAnswer::No;
     }
+    if (p.title == QLatin1String("Old race data")) {
+        switch (options.oldFile) {
+            case WinSpeedOptions::OldFile::Rename:
+                note(QStringLiteral("-> Yes (--rename-old)"));
+                return PromptAnswer::Yes;
+            case WinSpeedOptions::OldFile::Discard:
+                note(QStringLiteral("-> No (--discard-old)"));
+                return PromptAnswer::No;
+            case WinSpeedOptions::OldFile::Ask:
+                break;
+        }
+        // Neither Yes nor No: the command stops without writing.
+        note(QStringLiteral("-> no answer: --rename-old keeps the old file under its year, "
+                            "--discard-old replaces it"));
+        return PromptAnswer::Cancel;
+    }
+    note(QStringLiteral("-> No"));  // "Do you wish to try again ? "
+    return PromptAnswer::No;
+}
+
+// The questions through FlagAnswers; the liberation date and the file from
+// their flags. The date is answered once: a refused one ends the command.
+class WinSpeedPrompts final : public Prompts {
+  public:
+    explicit WinSpeedPrompts(const WinSpeedOptions& options)
+        : options_(options),
+          questions_(console_, [&options](const Prompt& p) { return answerOf(options, p); }) {}
+
+    PromptAnswer ask(const Prompt& p) override { return questions_.ask(p); }
 
     std::optional<QString> input(const QString& text, const QString& title,
                                  const QString& defaultText) override {
@@ -74,6 +80,7 @@ class WinSpeedFlagPrompts final : public Prompts {
   private:
     const WinSpeedOptions& options_;
     ConsolePrompts console_;
+    FlagAnswers questions_;
     bool answered_ = false;
 };
 
@@ -105,7 +112,7 @@ std::optional<WinSpeedOptions> parseWinSpeedOptions(const QStringList& args) {
 }
 
 int runWinSpeedCli(const WinSpeedOptions& options, ClockLink& link) {
-    WinSpeedFlagPrompts prompts(options);
+    WinSpeedPrompts prompts(options);
     ConsoleProgress progress;
     const PigeonColourTable colours;
     const RaceCommandContext ctx(link, prompts, progress, colours, programFolder(),
