@@ -23,6 +23,7 @@
 #include "SendHandlers.h"
 #include "SerialPort.h"
 #include "TrvRaceFile.h"
+#include "WinSpeedFile.h"
 #include "frmBirdInventory.h"
 #include "frmClubData.h"
 #include "frmFlyerList.h"
@@ -38,7 +39,7 @@ namespace {
 // Commands whose windows or transfers have not landed yet: shown, but disabled.
 // A command leaves this list when its handler is connected.
 const QSet<QString> kNotYetBuilt = {
-    QStringLiteral("mnuImportDOS"), QStringLiteral("mnuWinSpeed"),
+    QStringLiteral("mnuImportDOS"),
     QStringLiteral("mnuCompactDatabase"), QStringLiteral("mnuRepairDatabase"),
 };
 // Commands that need the database file (the Administration menu as a whole too).
@@ -171,6 +172,7 @@ void frmMain::buildMenus() {
     connect(FlyerData, &QAction::triggered, this, &frmMain::FlyerData_Click);
     connect(BirdList, &QAction::triggered, this, &frmMain::BirdList_Click);
     connect(mnuHelp, &QAction::triggered, this, &frmMain::mnuHelp_Click);
+    connect(mnuWinSpeed, &QAction::triggered, this, &frmMain::mnuWinSpeed_Click);
     connect(mnuDOSRaceData, &QAction::triggered, this, &frmMain::mnuDOSRaceData_Click);
     connect(mnuRaceReport, &QAction::triggered, this, &frmMain::mnuRaceReport_Click);
     refreshCommands();
@@ -393,6 +395,17 @@ void frmMain::clubdata_Click() { openDataWindow(clubWindow_); }
 void frmMain::liberationdata_Click() { openDataWindow(liberationWindow_); }
 void frmMain::FlyerData_Click() { openDataWindow(flyerWindow_); }
 void frmMain::BirdList_Click() { openDataWindow(birdWindow_); }
+
+void frmMain::mnuWinSpeed_Click() {
+    if (!progress_) progress_ = new frmDataTrans(this);
+    RaceCommandContext race(ctx_.link, ctx_.prompts, *progress_, ctx_.colours,
+                            ctx_.programFolder, raceDataFolder());
+    race.showClockStatus = [this] { ShowClockStatus(); };
+    race.beep = [] { QApplication::beep(); };
+    race.captions = {mnuRaceData->title(), mnuDOSRaceData->text(), mnuRaceReport->text()};
+    runWinSpeed(race);
+    repaint();
+}
 
 frmRacefiles* frmMain::raceFilesWindow() const { return raceFilesWindow_.data(); }
 
