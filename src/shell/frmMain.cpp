@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "DataWindow.h"
+#include "DatabaseCommands.h"
 #include "ProgramContext.h"
 #include "ProgramFolders.h"
 #include "ReceiveWindows.h"
@@ -30,6 +32,7 @@
 #include "frmDataTrans.h"
 #include "frmLiberations.h"
 #include "frmRacefiles.h"
+#include "frmRestoreBackup.h"
 
 namespace tarvel {
 
@@ -39,7 +42,6 @@ namespace {
 // A command leaves this list when its handler is connected.
 const QSet<QString> kNotYetBuilt = {
     QStringLiteral("mnuImportDOS"), QStringLiteral("mnuWinSpeed"),
-    QStringLiteral("mnuCompactDatabase"), QStringLiteral("mnuRepairDatabase"),
 };
 // Commands that need the database file (the Administration menu as a whole too).
 const QSet<QString> kNeedDatabase = {QStringLiteral("mnuCompactDatabase"),
@@ -158,6 +160,7 @@ void frmMain::buildMenus() {
     configsetup = command(options, "configsetup", QStringLiteral("Configuration/&Set-Up"));
     mnuCompactDatabase = command(options, "mnuCompactDatabase", QStringLiteral("Compact Database"));
     mnuRepairDatabase = command(options, "mnuRepairDatabase", QStringLiteral("Repair Database"));
+    mnuRestoreBackup = command(options, "mnuRestoreBackup", QStringLiteral("Restore Backup\u2026"));
 
     help = menu("help", QStringLiteral("Help"));
     mnuHelp = command(help, "mnuHelp", QStringLiteral("&Help"));
@@ -173,6 +176,9 @@ void frmMain::buildMenus() {
     connect(mnuHelp, &QAction::triggered, this, &frmMain::mnuHelp_Click);
     connect(mnuDOSRaceData, &QAction::triggered, this, &frmMain::mnuDOSRaceData_Click);
     connect(mnuRaceReport, &QAction::triggered, this, &frmMain::mnuRaceReport_Click);
+    connect(mnuCompactDatabase, &QAction::triggered, this, &frmMain::mnuCompactDatabase_Click);
+    connect(mnuRepairDatabase, &QAction::triggered, this, &frmMain::mnuRepairDatabase_Click);
+    connect(mnuRestoreBackup, &QAction::triggered, this, &frmMain::mnuRestoreBackup_Click);
     refreshCommands();
 }
 
@@ -388,6 +394,7 @@ frmClubData* frmMain::clubWindow() const { return clubWindow_.data(); }
 frmLiberations* frmMain::liberationWindow() const { return liberationWindow_.data(); }
 frmFlyerList* frmMain::flyerWindow() const { return flyerWindow_.data(); }
 frmBirdInventory* frmMain::birdWindow() const { return birdWindow_.data(); }
+frmRestoreBackup* frmMain::restoreWindow() const { return restoreWindow_.data(); }
 
 void frmMain::clubdata_Click() { openDataWindow(clubWindow_); }
 void frmMain::liberationdata_Click() { openDataWindow(liberationWindow_); }
@@ -424,6 +431,60 @@ void frmMain::mnuHelp_Click() {
                 .arg(helpFile_),
             QStringLiteral("Help"), PromptIcon::Warning);
     }
+}
+
+frmDataTrans& frmMain::progressWindow() {
+    if (!progress_) progress_ = new frmDataTrans(this);
+    return *progress_;
+}
+
+bool frmMain::runMaintenance(const std::function<bool()>& command) {
+    // A closing data window has already closed its connections.
+    bool dataWindowOpen = false;
+    for (const DataWindow* w : findChildren<DataWindow*>())
+        dataWindowOpen = dataWindowOpen || w->isVisible();
+    const bool ownConnection = !dataWindowOpen && ctx_.database.isOpen(Slot::Clubs);
+    if (ownConnection) ctx_.database.closeSlot(Slot::Clubs);
+    const bool done = command();
+    if (ownConnection) {
+        openStartupDatabase();
+    } else if (done && !databaseAvailable_) {
+        // A restored file can make a database usable that was not at start-up.
+        databaseAvailable_ = !ctx_.database.OpenAdminDatabase(Slot::Clubs, QStringLiteral("vbclubdata"));
+        ctx_.database.closeSlot(Slot::Clubs);
+        refreshCommands();
+    }
+    return done;
+}
+
+void frmMain::mnuCompactDatabase_Click() {
+    runMaintenance([this] {
+        return CompactDatabase(ctx_.database.DatabasePath, ctx_.prompts, progressWindow());
+    });
+}
+
+void frmMain::mnuRepairDatabase_Click() {
+    runMaintenance([this] {
+        return RepairDatabase(ctx_.database.DatabasePath, ctx_.prompts, progressWindow());
+    });
+}
+
+void frmMain::mnuRestoreBackup_Click() {
+    if (!restoreWindow_) {
+        restoreWindow_ = new frmRestoreBackup(
+            ctx_.database.DatabasePath,
+            [this](const DatabaseBackup& backup) {
+                return runMaintenance([&] {
+                    return RestoreBackup(ctx_.database.DatabasePath, backup, ctx_.prompts,
+                                         progressWindow());
+                });
+            },
+            this);
+    }
+    restoreWindow_->Form_Load();
+    restoreWindow_->show();
+    restoreWindow_->raise();
+    restoreWindow_->activateWindow();
 }
 
 void frmMain::exit_Click() { close(); }
