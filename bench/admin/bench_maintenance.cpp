@@ -42,9 +42,10 @@ bool fill(const QString& path) {
         ok = ok && q.exec("BEGIN") && q.exec("INSERT INTO clubs (ClubName) VALUES ('Hawks')");
         QSqlQuery flyer(db), bird(db);
         ok = ok &&
-             flyer.prepare("INSERT INTO flyerlist (ClubID, Name, Address, CityStateZip, email, "
-                           "Phone, Longitude, Latitude) VALUES (1, ?, 'Empty', 'Empty', 'Empty', "
-                           "'Empty', '0', '0')") &&
+             flyer.prepare(
+                 "INSERT INTO flyerlist (ClubID, Name, Address, CityStateZip, email, "
+                 "Phone, Longitude, Latitude) VALUES (1, ?, 'Empty', 'Empty', 'Empty', "
+                 "'Empty', '0', '0')") &&
              bird.prepare("INSERT INTO birds VALUES (?, 'AU', '24', ?, ?, 'C', ?, 'NONE', '0')");
         for (int f = 1; ok && f <= kFlyers; ++f) {
             flyer.addBindValue(QStringLiteral("Flyer %1").arg(f));
@@ -71,12 +72,18 @@ void removeBackups(const QString& path) {
 
 const char* stepName(MaintenanceStep s) {
     switch (s) {
-        case MaintenanceStep::Backup: return "backup copy";
-        case MaintenanceStep::WriteCopy: return "VACUUM INTO / rows read back";
-        case MaintenanceStep::SyncCopy: return "sync to disk";
-        case MaintenanceStep::CheckCopy: return "check (integrity_check, id, tables, counts)";
-        case MaintenanceStep::Replace: return "rename over the database";
-        case MaintenanceStep::Finish: return "";
+        case MaintenanceStep::Backup:
+            return "backup copy";
+        case MaintenanceStep::WriteCopy:
+            return "VACUUM INTO / rows read back";
+        case MaintenanceStep::SyncCopy:
+            return "sync to disk";
+        case MaintenanceStep::CheckCopy:
+            return "check (integrity_check, id, tables, counts)";
+        case MaintenanceStep::Replace:
+            return "rename over the database";
+        case MaintenanceStep::Finish:
+            return "";
     }
     return "";
 }
@@ -136,7 +143,8 @@ int main(int argc, char** argv) {
 
     std::vector<Timed> compactions;
     for (int i = 0; i < runs; ++i) {
-        compactions.push_back(timed([&](const MaintenanceHook& h) { return compactDatabaseFile(path, h); }));
+        compactions.push_back(
+            timed([&](const MaintenanceHook& h) { return compactDatabaseFile(path, h); }));
         removeBackups(path);
     }
     report("compact", compactions);
@@ -169,9 +177,8 @@ int main(int argc, char** argv) {
             f.write(QByteArray(4096, char(0xA5)));
         }
         RepairResult result;
-        repairs.push_back(timed([&](const MaintenanceHook& h) {
-            return repairDatabaseFile(path, result, h);
-        }));
+        repairs.push_back(
+            timed([&](const MaintenanceHook& h) { return repairDatabaseFile(path, result, h); }));
         if (i == 0)
             std::printf("repair read back %lld rows, %lld lost\n", result.recovered, result.lost);
         removeBackups(path);

@@ -62,7 +62,8 @@ QList<DatabaseBackup> listBackups(const QString& databasePath) {
         if (!m.hasMatch() || !m.captured(3).isEmpty()) continue;
         const QDateTime at = QDateTime::fromString(m.captured(1), QLatin1String(kStampFormat));
         if (!at.isValid()) continue;
-        backups.append({f.absoluteFilePath(), at, m.captured(2).isEmpty() ? 1 : m.captured(2).toInt()});
+        backups.append(
+            {f.absoluteFilePath(), at, m.captured(2).isEmpty() ? 1 : m.captured(2).toInt()});
     }
     std::sort(backups.begin(), backups.end(), newerFirst);
     return backups;

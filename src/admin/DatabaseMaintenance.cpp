@@ -119,8 +119,7 @@ DbError checkIntegrity(FileConnection& c, const QString& path) {
     if (q.exec(QStringLiteral("PRAGMA integrity_check")))
         while (q.next()) findings << q.value(0).toString();
     // The check itself stops with an error at some kinds of damage.
-    if (q.lastError().isValid())
-        findings << q.lastError().databaseText();
+    if (q.lastError().isValid()) findings << q.lastError().databaseText();
     if (findings == QStringList{QStringLiteral("ok")}) return {};
     return {kDamaged, QStringLiteral("'%1' is damaged: %2")
                           .arg(path, findings.isEmpty() ? QStringLiteral("no answer from the check")
@@ -129,8 +128,7 @@ DbError checkIntegrity(FileConnection& c, const QString& path) {
 
 // ---- Compaction ----
 
-DbError compactHeld(const QString& databasePath, const MaintenanceHook& hook,
-                    QString* backupPath) {
+DbError compactHeld(const QString& databasePath, const MaintenanceHook& hook, QString* backupPath) {
     const QFileInfo database(databasePath);
     const QString work = database.absoluteDir().filePath(QLatin1String(kCompactWorkFile));
     {
@@ -236,8 +234,8 @@ DbError TableRecovery::columns() {
                 keyType = q.value(QStringLiteral("type")).toString();
             }
         }
-        if (rowidColumn && keys.size() == 1 && keyType.compare(QLatin1String("INTEGER"),
-                                                               Qt::CaseInsensitive) == 0)
+        if (rowidColumn && keys.size() == 1 &&
+            keyType.compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0)
             *rowidColumn = keys.first();
         return q.lastError().isValid() ? dbErrorFrom(q.lastError()) : DbError{};
     };
@@ -260,8 +258,9 @@ void TableRecovery::knownRows() {
     // lists that the table cannot give back are the rows lost.
     QSqlQuery names(work_.database());
     QStringList indexes;
-    names.prepare(QStringLiteral("SELECT name FROM damaged.sqlite_master WHERE type = 'index' "
-                                 "AND tbl_name = ? COLLATE NOCASE"));
+    names.prepare(
+        QStringLiteral("SELECT name FROM damaged.sqlite_master WHERE type = 'index' "
+                       "AND tbl_name = ? COLLATE NOCASE"));
     names.addBindValue(table_);
     if (names.exec())
         while (names.next()) indexes << names.value(0).toString();
@@ -293,8 +292,8 @@ DbError TableRecovery::copy(const QString& where, const QVariantList& values, in
 Probe TableRecovery::readable(const QString& where, qint64 rowid) {
     QSqlQuery q(work_.database());
     q.setForwardOnly(true);
-    if (!q.prepare(QStringLiteral("SELECT %2 FROM damaged.%1 WHERE %3")
-                       .arg(quoted(table_), list_, where)))
+    if (!q.prepare(
+            QStringLiteral("SELECT %2 FROM damaged.%1 WHERE %3").arg(quoted(table_), list_, where)))
         return {};
     q.addBindValue(rowid);
     if (!q.exec()) return {};
@@ -411,8 +410,9 @@ DbError recoverRows(const QString& damaged, const QString& work, RepairResult& r
                                "PRAGMA cell_size_check = ON"})
         if (DbError e = w.exec(QLatin1String(pragma))) return e;
     if (DbError e = w.exec(QStringLiteral("ATTACH DATABASE ? AS damaged"), {attachUri(damaged)}))
-        return {e.number,
-                QStringLiteral("Nothing can be read back from '%1': %2").arg(damaged, e.description)};
+        return {
+            e.number,
+            QStringLiteral("Nothing can be read back from '%1': %2").arg(damaged, e.description)};
 
     for (const QString& table : kTables) {
         TableRecovery recovery(w, table, result);
@@ -434,15 +434,16 @@ DbError recoverRows(const QString& damaged, const QString& work, RepairResult& r
     for (const auto& [name, seq] : given) {
         if (!kTables.contains(name, Qt::CaseInsensitive)) continue;
         QSqlQuery q(w.database());
-        q.prepare(QStringLiteral("UPDATE main.sqlite_sequence SET seq = max(seq, ?) WHERE name = ? "
-                                 "COLLATE NOCASE"));
+        q.prepare(
+            QStringLiteral("UPDATE main.sqlite_sequence SET seq = max(seq, ?) WHERE name = ? "
+                           "COLLATE NOCASE"));
         q.addBindValue(seq);
         q.addBindValue(name);
         if (!q.exec()) return dbErrorFrom(q.lastError());
         if (q.numRowsAffected() == 0) {
-            const DbError e = w.exec(
-                QStringLiteral("INSERT INTO main.sqlite_sequence (name, seq) VALUES (?, ?)"),
-                {name.toLower(), seq});
+            const DbError e =
+                w.exec(QStringLiteral("INSERT INTO main.sqlite_sequence (name, seq) VALUES (?, ?)"),
+                       {name.toLower(), seq});
             if (e) return e;
         }
     }
@@ -477,8 +478,9 @@ DbError repairDatabaseFile(const QString& databasePath, RepairResult& result,
         // has nothing left to read back either.
         QVariant id;
         if (DbError e = probe.value(QStringLiteral("PRAGMA application_id"), id))
-            return {e.number, QStringLiteral("'%1' cannot be read at all: %2")
-                                  .arg(databasePath, e.description)};
+            return {
+                e.number,
+                QStringLiteral("'%1' cannot be read at all: %2").arg(databasePath, e.description)};
         if (id.toLongLong() != kApplicationId) return notOurs(databasePath);
         result.damaged = bool(checkIntegrity(probe, databasePath));
     }
@@ -521,8 +523,8 @@ DbError repairDatabaseFile(const QString& databasePath, RepairResult& result,
     return {};
 }
 
-DbError restoreDatabaseFile(const QString& databasePath, const QString& backupPath,
-                            QString* keptAs, const MaintenanceHook& hook) {
+DbError restoreDatabaseFile(const QString& databasePath, const QString& backupPath, QString* keptAs,
+                            const MaintenanceHook& hook) {
     DatabaseHold hold;
     if (DbError e = holdExclusively(hold, databasePath)) return e;
     const QFileInfo database(databasePath);

@@ -38,11 +38,11 @@ DbError compactDatabaseFile(const QString& databasePath, const MaintenanceHook& 
                             QString* backupPath = nullptr);
 
 struct RepairResult {
-    bool damaged = false;      // false: the file was whole and was only compacted
-    qint64 recovered = 0;      // rows read back into the new file
-    qint64 lost = 0;           // rows known to have been there that could not be read
+    bool damaged = false;        // false: the file was whole and was only compacted
+    qint64 recovered = 0;        // rows read back into the new file
+    qint64 lost = 0;             // rows known to have been there that could not be read
     bool lostUncounted = false;  // parts of a table without a readable index were skipped
-    QString backupPath;        // the damaged file as it was
+    QString backupPath;          // the damaged file as it was
 };
 
 // A whole file (integrity check passed) is left as it is. A damaged one is kept as a backup

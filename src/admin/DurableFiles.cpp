@@ -28,7 +28,8 @@ DbError diskError(const QString& what, const QString& path, const QString& reaso
 
 DbError syncFile(const QString& path) {
     QFile f(path);
-    if (!f.open(QIODevice::ReadWrite)) return diskError(QStringLiteral("Writing"), path, f.errorString());
+    if (!f.open(QIODevice::ReadWrite))
+        return diskError(QStringLiteral("Writing"), path, f.errorString());
 #ifdef Q_OS_UNIX
     if (::fsync(f.handle()) != 0)
         return diskError(QStringLiteral("Writing"), path, QString::fromLocal8Bit(strerror(errno)));
@@ -40,7 +41,8 @@ DbError syncFile(const QString& path) {
 
 void syncFolder(const QString& folder) {
 #ifdef Q_OS_UNIX
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd =
+        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
     ::fsync(fd);
     ::close(fd);
@@ -51,7 +53,8 @@ void syncFolder(const QString& folder) {
 
 DbError copyFile(const QString& from, const QString& to) {
     QFile in(from);
-    if (!in.open(QIODevice::ReadOnly)) return diskError(QStringLiteral("Reading"), from, in.errorString());
+    if (!in.open(QIODevice::ReadOnly))
+        return diskError(QStringLiteral("Reading"), from, in.errorString());
     QFile out(to);
     if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
         return diskError(QStringLiteral("Writing"), to, out.errorString());

@@ -47,8 +47,9 @@ QString repairReportText(const RepairResult& result) {
                    rows(result.recovered) + QStringLiteral(" recovered, ") + rows(result.lost) +
                    QStringLiteral(" lost.");
     if (result.lostUncounted)
-        text += kCrLf + QStringLiteral("Rows on pages that could not be read at all are not "
-                                       "counted among the lost.");
+        text += kCrLf + QStringLiteral(
+                            "Rows on pages that could not be read at all are not "
+                            "counted among the lost.");
     if (!result.backupPath.isEmpty())
         text += kCrLf + QStringLiteral("The damaged file is kept as ") +
                 QFileInfo(result.backupPath).fileName() + u'.';
@@ -61,7 +62,8 @@ bool CompactDatabase(const QString& databasePath, Prompts& prompts, Progress& pr
     const DbError error = compactDatabaseFile(databasePath, hook);
     progress.hide();
     // Nothing a compaction can fail at has touched the database.
-    if (error) showFailure(prompts, error, kCrLf + QStringLiteral("The database was left as it was."));
+    if (error)
+        showFailure(prompts, error, kCrLf + QStringLiteral("The database was left as it was."));
     return !error;
 }
 
@@ -75,16 +77,16 @@ bool RepairDatabase(const QString& databasePath, Prompts& prompts, Progress& pro
         showFailure(prompts, error);
         return false;
     }
-    if (result.damaged) prompts.message(repairReportText(result), QStringLiteral("Repair Database"));
+    if (result.damaged)
+        prompts.message(repairReportText(result), QStringLiteral("Repair Database"));
     return CompactDatabase(databasePath, prompts, progress, hook);
 }
 
 bool RestoreBackup(const QString& databasePath, const DatabaseBackup& backup, Prompts& prompts,
                    Progress& progress, const MaintenanceHook& hook) {
     const PromptAnswer answer = prompts.ask(
-        Prompt{QStringLiteral("Restore the database from the backup of ") + madeAt(backup) +
-                   u'?' + kCrLf +
-                   QStringLiteral("The database as it is now is kept as a backup first."),
+        Prompt{QStringLiteral("Restore the database from the backup of ") + madeAt(backup) + u'?' +
+                   kCrLf + QStringLiteral("The database as it is now is kept as a backup first."),
                kRestoreTitle, PromptIcon::Question, PromptButtons::YesNo, PromptAnswer::No});
     if (answer != PromptAnswer::Yes) return false;
     showProgress(progress, QStringLiteral("Restoring Backup"));
@@ -94,9 +96,9 @@ bool RestoreBackup(const QString& databasePath, const DatabaseBackup& backup, Pr
         showFailure(prompts, error, kCrLf + QStringLiteral("The database was left as it was."));
         return false;
     }
-    prompts.message(QStringLiteral("The database was restored from the backup of ") +
-                        madeAt(backup) + u'.',
-                    kRestoreTitle);
+    prompts.message(
+        QStringLiteral("The database was restored from the backup of ") + madeAt(backup) + u'.',
+        kRestoreTitle);
     return true;
 }
 

@@ -439,18 +439,22 @@ frmDataTrans& frmMain::progressWindow() {
 }
 
 bool frmMain::runMaintenance(const std::function<bool()>& command) {
-    // A closing data window has already closed its connections.
+    // The start-up connection is the clubs slot under "vbclubdata" while no data window is
+    // open (a closed one, not yet deleted, has closed its slots). Any other connection is a
+    // window's, and the command refuses to run under it.
     bool dataWindowOpen = false;
     for (const DataWindow* w : findChildren<DataWindow*>())
         dataWindowOpen = dataWindowOpen || w->isVisible();
-    const bool ownConnection = !dataWindowOpen && ctx_.database.isOpen(Slot::Clubs);
+    const QString startup = QStringLiteral("vbclubdata");
+    const bool ownConnection = !dataWindowOpen && ctx_.database.isOpen(Slot::Clubs) &&
+                               ctx_.database.workspaceName(Slot::Clubs) == startup;
     if (ownConnection) ctx_.database.closeSlot(Slot::Clubs);
     const bool done = command();
     if (ownConnection) {
         openStartupDatabase();
     } else if (done && !databaseAvailable_) {
         // A restored file can make a database usable that was not at start-up.
-        databaseAvailable_ = !ctx_.database.OpenAdminDatabase(Slot::Clubs, QStringLiteral("vbclubdata"));
+        databaseAvailable_ = !ctx_.database.OpenAdminDatabase(Slot::Clubs, startup);
         ctx_.database.closeSlot(Slot::Clubs);
         refreshCommands();
     }

@@ -15,7 +15,7 @@ namespace tarvel {
 
 class frmRestoreBackup final : public QWidget {
     Q_OBJECT
-public:
+  public:
     // restore runs the restore of one backup; true when it was restored.
     using Restore = std::function<bool(const DatabaseBackup&)>;
     frmRestoreBackup(const QString& databasePath, Restore restore, QWidget* parent = nullptr);
@@ -28,7 +28,7 @@ public:
     QPushButton* cmdRestore;
     QPushButton* cmdCancel;
 
-private:
+  private:
     void cmdRestore_Click();
 
     QString databasePath_;

@@ -116,15 +116,16 @@ TEST_F(Maintenance, CompactionDropsTheFreeSpaceAndKeepsEverythingTheFileHolds) {
     RawFile compacted(path);
     EXPECT_EQ(compacted.value("PRAGMA freelist_count").toInt(), 0);
     // Flyer numbers 21 to 30 were given once and are not given again.
-    EXPECT_EQ(compacted.value("SELECT seq FROM sqlite_sequence WHERE name = 'flyerlist'").toInt(), 30);
+    EXPECT_EQ(compacted.value("SELECT seq FROM sqlite_sequence WHERE name = 'flyerlist'").toInt(),
+              30);
     EXPECT_EQ(bytesOf(backup), bytesBefore);
     EXPECT_EQ(filesBeside(), QStringList{QFileInfo(backup).fileName()});
 
     // The program finds names through the kept keys, Latin-1 letters in any case.
     AdminDatabase db(folder.path());
     ASSERT_FALSE(db.OpenAdminDatabase(FlyersSlot, "vbdemoworkspace"));
-    ASSERT_FALSE(db.recordSet(FlyersSlot).open("flyerlist",
-                                               Condition::nameEquals("Name", "MÜLLER 7")));
+    ASSERT_FALSE(
+        db.recordSet(FlyersSlot).open("flyerlist", Condition::nameEquals("Name", "MÜLLER 7")));
     EXPECT_EQ(db.recordSet(FlyersSlot).count(), 1);
 }
 
@@ -274,8 +275,10 @@ TEST_F(Maintenance, StoppedAtEveryStepTheDatabasePathHoldsTheOldOrTheCheckedNewF
             // The next run clears what the stopped one left and does the whole job.
             DbError again;
             RepairResult r;
-            if (QLatin1String(c.command) == QLatin1String("compact")) again = compactDatabaseFile(path);
-            if (QLatin1String(c.command) == QLatin1String("repair")) again = repairDatabaseFile(path, r);
+            if (QLatin1String(c.command) == QLatin1String("compact"))
+                again = compactDatabaseFile(path);
+            if (QLatin1String(c.command) == QLatin1String("repair"))
+                again = repairDatabaseFile(path, r);
             if (QLatin1String(c.command) == QLatin1String("restore"))
                 again = restoreDatabaseFile(path, backup);
             EXPECT_FALSE(again) << c.command << " after a stop before step " << n << ": "
@@ -341,7 +344,8 @@ TEST_F(Maintenance, RepairReadsBackEveryRowOffThePagesThatStillRead) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        for (const QString& f : QDir(folder.path()).entryList(QDir::Files)) QFile::remove(inFolder(f));
+        for (const QString& f : QDir(folder.path()).entryList(QDir::Files))
+            QFile::remove(inFolder(f));
         test::writeBytes(path, intact);
         for (const test::Page& p : c.damage) test::overwritePage(path, p.number);
         const QByteArray damaged = bytesOf(path);
@@ -417,8 +421,9 @@ TEST_F(Maintenance, RestoreChecksTheBackupAndKeepsTheDatabaseAsABackupFirst) {
     const QByteArray before = bytesOf(path);
     const DbError e = restoreDatabaseFile(path, bad);
     EXPECT_TRUE(e);
-    EXPECT_TRUE(e.description.startsWith("The backup 'zevorizovu-2025-05-02-100000.mdb' cannot be "
-                                         "restored: "))
+    EXPECT_TRUE(
+        e.description.startsWith("The backup 'zevorizovu-2025-05-02-100000.mdb' cannot be "
+                                 "restored: "))
         << e.description.toStdString();
     EXPECT_EQ(bytesOf(path), before);
     EXPECT_EQ(listBackups(path).size(), 2);

@@ -44,8 +44,9 @@ TEST_F(CliMaintenance, CompactIsRefusedWhileAnotherProgramHasTheFileOpen) {
         const Run refused = cli({"compact"});
         EXPECT_EQ(refused.exitCode, 1);
         EXPECT_EQ(refused.out, "");
-        EXPECT_EQ(refused.err, "[Tarvel]\nDatabase already open!\n"
-                               "Please close all data entry forms and try again.\n");
+        EXPECT_EQ(refused.err,
+                  "[Tarvel]\nDatabase already open!\n"
+                  "Please close all data entry forms and try again.\n");
         EXPECT_EQ(bytesOf(path), bytes);
         EXPECT_EQ(cli({"backups"}).out, "");
     }
@@ -68,10 +69,11 @@ TEST_F(CliMaintenance, RepairSaysWhatCameBackAndExitsZero) {
     const Run r = cli({"repair"});
     EXPECT_EQ(r.exitCode, 0);
     const qint64 lost = leaves.at(7).cells;
-    EXPECT_TRUE(r.err.startsWith("[Repair Database]\nThe database was damaged and has been "
-                                 "repaired.\n" +
-                                 QString::number(4044 - lost) + " rows recovered, " +
-                                 QString::number(lost) + " rows lost.\n"))
+    EXPECT_TRUE(
+        r.err.startsWith("[Repair Database]\nThe database was damaged and has been "
+                         "repaired.\n" +
+                         QString::number(4044 - lost) + " rows recovered, " +
+                         QString::number(lost) + " rows lost.\n"))
         << r.err.toStdString();
     EXPECT_EQ(RawFile(path).value("PRAGMA integrity_check").toString(), "ok");
     EXPECT_EQ(cli({"backups"}).out.count('\n'), 2);  // the damaged file, the repaired one

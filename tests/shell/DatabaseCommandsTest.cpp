@@ -20,9 +20,9 @@
 #include "ShellTestSupport.h"
 #include "SimulatedPort.h"
 #include "frmClubData.h"
+#include "frmDataTrans.h"
 #include "frmFlyerList.h"
 #include "frmLiberations.h"
-#include "frmDataTrans.h"
 #include "frmMain.h"
 #include "frmRestoreBackup.h"
 
@@ -174,7 +174,7 @@ TEST_F(Program, RepairOfADamagedFileSaysWhatCameBackAndThenCompacts) {
 
 // Each call the progress window gets, in order.
 class RecordingProgress final : public Progress {
-public:
+  public:
     void show() override { calls << "show"; }
     void setDataText(const QString& t) override { calls << "data " + t; }
     void setCountText(const QString& t) override { calls << "count " + t; }
@@ -232,7 +232,8 @@ TEST_F(Program, RestoreBackupListsTheBackupsAndRestoresThePickedOneAfterAsking) 
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->windowTitle(), "Restore Backup");
     QStringList items;
-    for (int i = 0; i < window->lstBackups->count(); ++i) items << window->lstBackups->item(i)->text();
+    for (int i = 0; i < window->lstBackups->count(); ++i)
+        items << window->lstBackups->item(i)->text();
     EXPECT_EQ(items, (QStringList{"2025-06-02 10:30:15  zevorizovu-2025-06-02-103015.mdb",
                                   "2025-06-01 09:00:00  zevorizovu-2025-06-01-090000.mdb"}));
     EXPECT_EQ(window->lstBackups->currentRow(), 0);

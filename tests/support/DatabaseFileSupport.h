@@ -17,7 +17,7 @@ namespace tarvel::test {
 
 // A connection of the test's own to a file, removed when it goes.
 class RawFile {
-public:
+  public:
     explicit RawFile(const QString& path) {
         static int count = 0;
         name_ = QStringLiteral("test-raw-file-%1").arg(++count);
@@ -33,7 +33,8 @@ public:
     QSqlDatabase db() const { return QSqlDatabase::database(name_, false); }
     void exec(const QString& sql, const QVariantList& values = {}) {
         QSqlQuery q(db());
-        ASSERT_TRUE(q.prepare(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
+        ASSERT_TRUE(q.prepare(sql))
+            << sql.toStdString() << ": " << q.lastError().text().toStdString();
         for (const QVariant& v : values) q.addBindValue(v);
         ASSERT_TRUE(q.exec()) << sql.toStdString() << ": " << q.lastError().text().toStdString();
     }
@@ -55,7 +56,7 @@ public:
         return out;
     }
 
-private:
+  private:
     QString name_;
     bool open_ = false;
 };
@@ -78,8 +79,9 @@ inline void fillDatabase(const QString& path, int flyers, int birdsPerFlyer) {
                    {i, QStringLiteral("%1").arg(i * 1000 + b, 6, 10, QLatin1Char('0')),
                     QStringLiteral("%1").arg(i * 1000 + b, 10, 10, QLatin1Char('0'))});
     }
-    f.exec(QStringLiteral("INSERT INTO orte VALUES ('01', '0412', 'Orléans', '1'), "
-                          "('02', '0419', 'O''Hare', '2')"));
+    f.exec(
+        QStringLiteral("INSERT INTO orte VALUES ('01', '0412', 'Orléans', '1'), "
+                       "('02', '0419', 'O''Hare', '2')"));
     f.exec(QStringLiteral("COMMIT"));
 }
 
@@ -97,10 +99,11 @@ inline FileContents contentsOf(const QString& path) {
     RawFile f(path);
     FileContents c;
     for (const char* table : {"clubs", "flyerlist", "birds", "orte"})
-        c.rows[QLatin1String(table)] =
-            f.rows(QStringLiteral("SELECT rowid, * FROM %1 ORDER BY rowid").arg(QLatin1String(table)));
-    c.schema = f.rows(QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_master "
-                                     "ORDER BY type, name"));
+        c.rows[QLatin1String(table)] = f.rows(
+            QStringLiteral("SELECT rowid, * FROM %1 ORDER BY rowid").arg(QLatin1String(table)));
+    c.schema =
+        f.rows(QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_master "
+                              "ORDER BY type, name"));
     c.userVersion = f.value(QStringLiteral("PRAGMA user_version")).toString();
     c.applicationId = f.value(QStringLiteral("PRAGMA application_id")).toString();
     return c;
@@ -126,8 +129,9 @@ struct Page {
 inline QList<Page> pagesOf(const QString& path, const QString& name, const QString& type) {
     RawFile f(path);
     QSqlQuery q(f.db());
-    q.prepare(QStringLiteral("SELECT pageno, ncell FROM dbstat WHERE name = ? AND pagetype = ? "
-                             "ORDER BY pageno"));
+    q.prepare(
+        QStringLiteral("SELECT pageno, ncell FROM dbstat WHERE name = ? AND pagetype = ? "
+                       "ORDER BY pageno"));
     q.addBindValue(name);
     q.addBindValue(type);
     QList<Page> pages;
