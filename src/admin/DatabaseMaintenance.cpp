@@ -315,8 +315,10 @@ std::optional<qint64> TableRecovery::nextReadable(qint64 unreadable) {
         bad = good;
         if (leap < kMax / 2) leap *= 2;
     }
-    while (good - bad > 1) {
-        const qint64 middle = bad + (good - bad) / 2;
+    // The distance can exceed the largest qint64 (from below zero to above): unsigned.
+    for (quint64 span = quint64(good) - quint64(bad); span > 1;
+         span = quint64(good) - quint64(bad)) {
+        const qint64 middle = qint64(quint64(bad) + span / 2);
         (readable(from, middle).read ? good : bad) = middle;
     }
     return good;

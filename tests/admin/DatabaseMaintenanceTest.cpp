@@ -129,6 +129,29 @@ TEST_F(Maintenance, CompactionDropsTheFreeSpaceAndKeepsEverythingTheFileHolds) {
     EXPECT_EQ(db.recordSet(FlyersSlot).count(), 1);
 }
 
+TEST_F(Maintenance, ACopyThatFailsItsCheckNeverTakesTheDatabasesPlace) {
+    test::fillDatabase(path, 20, 50);
+    const QString work = inFolder(kCompactWorkFile);
+    // What a failing disk or a faulty copy could have made of the new file.
+    const std::vector<std::pair<const char*, std::function<void()>>> faults = {
+        {"a row missing", [&] { RawFile(work).exec("DELETE FROM birds WHERE rowid = 7"); }},
+        {"a schema step missing", [&] { RawFile(work).exec("PRAGMA user_version = 1"); }},
+        {"a page overwritten",
+         [&] { test::overwritePage(work, test::pagesOf(work, "birds", "leaf").at(2).number); }},
+        {"another program's id", [&] { RawFile(work).exec("PRAGMA application_id = 7"); }},
+    };
+    for (const auto& [what, fault] : faults) {
+        SCOPED_TRACE(what);
+        const QByteArray bytes = bytesOf(path);
+        const DbError e = compactDatabaseFile(path, [&](MaintenanceStep s) {
+            if (s == MaintenanceStep::CheckCopy) fault();
+        });
+        EXPECT_TRUE(e);
+        EXPECT_EQ(bytesOf(path), bytes);
+        EXPECT_FALSE(QFile::exists(work));
+    }
+}
+
 TEST_F(Maintenance, NothingIsDoneToAFileThatIsHeldOpenOrNotOurs) {
     test::fillDatabase(path, 2, 3);
     QString backup;
@@ -332,9 +355,11 @@ TEST_F(Maintenance, RepairReadsBackEveryRowOffThePagesThatStillRead) {
     const test::Page& early = birdLeaves.at(4);
     const test::Page& late = birdLeaves.at(25);
     const test::Page& last = birdLeaves.last();
+    const test::Page& first = birdLeaves.first();
     const std::vector<Case> cases = {
         {"a birds page in the middle", {middle}, middle.cells, false},
         {"two birds pages apart", {early, late}, early.cells + late.cells, false},
+        {"the first birds page", {first}, first.cells, false},
         {"the last birds page", {last}, last.cells, false},
         {"a page of a band index: every row reads", {bandIndex.at(3)}, 0, false},
         // Its index still lists the 40 flyers that are gone.
