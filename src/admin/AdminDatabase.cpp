@@ -113,6 +113,11 @@ DbError upgradeSchema(const QSqlDatabase& db) {
 
 }  // namespace
 
+int currentSchemaVersion() {
+    static const int version = int(schemaSteps().size());
+    return version;
+}
+
 QString DatabasePathFor(const QString& programFolder) {
     const QString file = QLatin1String(kDatabaseFileName);
     if (programFolder.isEmpty()) return file;
@@ -216,6 +221,13 @@ DbError AdminDatabase::OpenAdminDatabase(Slot slot, const QString& workspaceName
         return {kCannotWrite, QStringLiteral("'%1' cannot be opened for writing: it is read-only.")
                                   .arg(DatabasePath)};
 
+    // A file that cannot get a companion lock (a folder nobody may write to) is used
+    // without one: the maintenance that needs it cannot run there either.
+    if (!hold_.held() && hold_.acquire(DatabasePath, DatabaseHold::Kind::Shared,
+                                       busyTimeoutMs) == DatabaseHold::Result::Busy)
+        return {kCannotWrite,
+                QStringLiteral("'%1' is held exclusively by another program.").arg(DatabasePath)};
+
     const QString name = uniqueConnectionName(workspaceName, slot);
     DbError error;
     {
@@ -250,6 +262,7 @@ DbError AdminDatabase::OpenAdminDatabase(Slot slot, const QString& workspaceName
     }
     if (error) {
         QSqlDatabase::removeDatabase(name);
+        if (!anyOpen()) hold_.release();
         return error;
     }
     s.connection = name;
@@ -269,6 +282,12 @@ void AdminDatabase::closeSlot(Slot slot) {
     QSqlDatabase::removeDatabase(s.connection);
     s.connection.clear();
     s.inTransaction = false;
+    if (!anyOpen()) hold_.release();
+}
+
+bool AdminDatabase::anyOpen() const {
+    return std::any_of(slots_.begin(), slots_.end(),
+                       [](const SlotState& s) { return !s.connection.isEmpty(); });
 }
 
 bool AdminDatabase::isOpen(Slot slot) const { return !state(slot).connection.isEmpty(); }

@@ -6,6 +6,7 @@
 #include <array>
 #include <functional>
 
+#include "DatabaseHold.h"
 #include "DbError.h"
 #include "Prompts.h"
 #include "RecordSet.h"
@@ -31,6 +32,8 @@ void ReportDatabaseUnavailable(Prompts& prompts, int errorNumber, const QString&
 
 // Creates a new database file with the four empty tables. Refuses an existing file.
 DbError createAdminDatabase(const QString& path);
+// The user_version of a file that has every step of schema.sql.
+int currentSchemaVersion();
 
 class AdminDatabase {
   public:
@@ -76,6 +79,9 @@ class AdminDatabase {
     SlotState& state(Slot slot) { return slots_[static_cast<int>(slot)]; }
     const SlotState& state(Slot slot) const { return slots_[static_cast<int>(slot)]; }
     std::array<SlotState, 4> slots_;
+    // Shared while any slot is open, so that nothing replaces the file under the slots.
+    DatabaseHold hold_;
+    bool anyOpen() const;
 };
 
 }  // namespace tarvel

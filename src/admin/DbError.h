@@ -10,7 +10,7 @@ constexpr int kNoCurrentRow = 3021, kFileNotFound = 3024, kWrongPassword = 3031,
               kCannotWrite = 3051, kOpenElsewhere = 3356;
 // Not shown by any message text, but kept in the same numbering.
 constexpr int kTableNotFound = 3078, kItemNotFound = 3265, kNotOpen = 3420, kInTransaction = 3034,
-              kAlreadyExists = 3204;
+              kAlreadyExists = 3204, kDiskError = 3043;
 
 struct DbError {
     int number = 0;

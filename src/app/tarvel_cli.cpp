@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "CliAdmin.h"
+#include "CliMaintenance.h"
 #include "CliRace.h"
 #include "CliReceive.h"
 #include "CliTransfers.h"
@@ -39,6 +40,7 @@ int usage() {
         "       tarvel-cli [--port N] [--settings FILE] send-liberations\n"
         "       tarvel-cli clubs | flyers [SEARCH] | birds \"FLYER NAME\" | liberations\n"
         "       tarvel-cli races [DIR]\n"
+        "       tarvel-cli compact | repair | backups\n"
         "  status      read the clock status and print the status-bar panels, one per line\n"
         "  blocks W    step the arrival stream to its end, one block per line\n"
         "  blocks X    step the administration stream to its end, one block per line\n"
@@ -64,6 +66,9 @@ int usage() {
         "              alternative name, and without either nothing is written\n"
         "  races       the race files of DIR (default: the race data folder), as the\n"
         "              race file browser lists them\n"
+        "  compact     compact the database (a backup of it is kept first)\n"
+        "  repair      repair a damaged database (kept as a backup), then compact it\n"
+        "  backups     the database's backups, newest first\n"
         "  (the database is the program's: zevorizovu.mdb in its folder or TARVEL_HOME)\n"
         "  --port N    use serial port N instead of the configured one\n"
         "  --settings  use this settings file instead of the user's\n"
@@ -148,6 +153,8 @@ int main(int argc, char** argv) {
         return listed;
 
     if (const int listed = runRaceListing(rest, prompts); listed >= 0) return listed;
+    if (const int done = runMaintenanceCommand(rest, programFolder(), prompts); done >= 0)
+        return done;
 
     bool badTrv = false;
     const std::optional<ExistingFile> trv = parseTrvCommand(rest, &badTrv);

@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "DataWindow.h"
+#include "DatabaseCommands.h"
 #include "ProgramContext.h"
 #include "ProgramFolders.h"
 #include "ReceiveWindows.h"
@@ -31,6 +33,7 @@
 #include "frmDataTrans.h"
 #include "frmLiberations.h"
 #include "frmRacefiles.h"
+#include "frmRestoreBackup.h"
 
 namespace tarvel {
 
@@ -40,7 +43,6 @@ namespace {
 // A command leaves this list when its handler is connected.
 const QSet<QString> kNotYetBuilt = {
     QStringLiteral("mnuImportDOS"),
-    QStringLiteral("mnuCompactDatabase"), QStringLiteral("mnuRepairDatabase"),
 };
 // Commands that need the database file (the Administration menu as a whole too).
 const QSet<QString> kNeedDatabase = {QStringLiteral("mnuCompactDatabase"),
@@ -159,6 +161,7 @@ void frmMain::buildMenus() {
     configsetup = command(options, "configsetup", QStringLiteral("Configuration/&Set-Up"));
     mnuCompactDatabase = command(options, "mnuCompactDatabase", QStringLiteral("Compact Database"));
     mnuRepairDatabase = command(options, "mnuRepairDatabase", QStringLiteral("Repair Database"));
+    mnuRestoreBackup = command(options, "mnuRestoreBackup", QStringLiteral("Restore Backup\u2026"));
 
     help = menu("help", QStringLiteral("Help"));
     mnuHelp = command(help, "mnuHelp", QStringLiteral("&Help"));
@@ -175,6 +178,9 @@ void frmMain::buildMenus() {
     connect(mnuWinSpeed, &QAction::triggered, this, &frmMain::mnuWinSpeed_Click);
     connect(mnuDOSRaceData, &QAction::triggered, this, &frmMain::mnuDOSRaceData_Click);
     connect(mnuRaceReport, &QAction::triggered, this, &frmMain::mnuRaceReport_Click);
+    connect(mnuCompactDatabase, &QAction::triggered, this, &frmMain::mnuCompactDatabase_Click);
+    connect(mnuRepairDatabase, &QAction::triggered, this, &frmMain::mnuRepairDatabase_Click);
+    connect(mnuRestoreBackup, &QAction::triggered, this, &frmMain::mnuRestoreBackup_Click);
     refreshCommands();
 }
 
@@ -390,6 +396,7 @@ frmClubData* frmMain::clubWindow() const { return clubWindow_.data(); }
 frmLiberations* frmMain::liberationWindow() const { return liberationWindow_.data(); }
 frmFlyerList* frmMain::flyerWindow() const { return flyerWindow_.data(); }
 frmBirdInventory* frmMain::birdWindow() const { return birdWindow_.data(); }
+frmRestoreBackup* frmMain::restoreWindow() const { return restoreWindow_.data(); }
 
 void frmMain::clubdata_Click() { openDataWindow(clubWindow_); }
 void frmMain::liberationdata_Click() { openDataWindow(liberationWindow_); }
@@ -397,8 +404,7 @@ void frmMain::FlyerData_Click() { openDataWindow(flyerWindow_); }
 void frmMain::BirdList_Click() { openDataWindow(birdWindow_); }
 
 void frmMain::mnuWinSpeed_Click() {
-    if (!progress_) progress_ = new frmDataTrans(this);
-    RaceCommandContext race(ctx_.link, ctx_.prompts, *progress_, ctx_.colours,
+    RaceCommandContext race(ctx_.link, ctx_.prompts, progressWindow(), ctx_.colours,
                             ctx_.programFolder, raceDataFolder());
     race.showClockStatus = [this] { ShowClockStatus(); };
     race.beep = [] { QApplication::beep(); };
@@ -410,8 +416,7 @@ void frmMain::mnuWinSpeed_Click() {
 frmRacefiles* frmMain::raceFilesWindow() const { return raceFilesWindow_.data(); }
 
 void frmMain::mnuDOSRaceData_Click() {
-    if (!progress_) progress_ = new frmDataTrans(this);
-    SaveTrvRaceData(ctx_.link, ctx_.prompts, *progress_, raceDataFolder(),
+    SaveTrvRaceData(ctx_.link, ctx_.prompts, progressWindow(), raceDataFolder(),
                     [this] { ShowClockStatus(); });
 }
 
@@ -437,6 +442,64 @@ void frmMain::mnuHelp_Click() {
                 .arg(helpFile_),
             QStringLiteral("Help"), PromptIcon::Warning);
     }
+}
+
+frmDataTrans& frmMain::progressWindow() {
+    if (!progress_) progress_ = new frmDataTrans(this);
+    return *progress_;
+}
+
+bool frmMain::runMaintenance(const std::function<bool()>& command) {
+    // The start-up connection is the clubs slot under "vbclubdata" while no data window is
+    // open (a closed one, not yet deleted, has closed its slots). Any other connection is a
+    // window's, and the command refuses to run under it.
+    bool dataWindowOpen = false;
+    for (const DataWindow* w : findChildren<DataWindow*>())
+        dataWindowOpen = dataWindowOpen || w->isVisible();
+    const QString startup = QStringLiteral("vbclubdata");
+    const bool ownConnection = !dataWindowOpen && ctx_.database.isOpen(Slot::Clubs) &&
+                               ctx_.database.workspaceName(Slot::Clubs) == startup;
+    if (ownConnection) ctx_.database.closeSlot(Slot::Clubs);
+    const bool done = command();
+    if (ownConnection) {
+        openStartupDatabase();
+    } else if (done && !databaseAvailable_) {
+        // A restored file can make a database usable that was not at start-up.
+        databaseAvailable_ = !ctx_.database.OpenAdminDatabase(Slot::Clubs, startup);
+        ctx_.database.closeSlot(Slot::Clubs);
+        refreshCommands();
+    }
+    return done;
+}
+
+void frmMain::mnuCompactDatabase_Click() {
+    runMaintenance([this] {
+        return CompactDatabase(ctx_.database.DatabasePath, ctx_.prompts, progressWindow());
+    });
+}
+
+void frmMain::mnuRepairDatabase_Click() {
+    runMaintenance([this] {
+        return RepairDatabase(ctx_.database.DatabasePath, ctx_.prompts, progressWindow());
+    });
+}
+
+void frmMain::mnuRestoreBackup_Click() {
+    if (!restoreWindow_) {
+        restoreWindow_ = new frmRestoreBackup(
+            ctx_.database.DatabasePath,
+            [this](const DatabaseBackup& backup) {
+                return runMaintenance([&] {
+                    return RestoreBackup(ctx_.database.DatabasePath, backup, ctx_.prompts,
+                                         progressWindow());
+                });
+            },
+            this);
+    }
+    restoreWindow_->Form_Load();
+    restoreWindow_->show();
+    restoreWindow_->raise();
+    restoreWindow_->activateWindow();
 }
 
 void frmMain::exit_Click() { close(); }

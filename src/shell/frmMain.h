@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QSet>
 #include <array>
+#include <functional>
 #include <memory>
 
 #include "AdminContext.h"
@@ -22,6 +23,7 @@ struct ProgramContext;
 class frmConfig;
 class frmDataTrans;
 class frmRacefiles;
+class frmRestoreBackup;
 class frmBirdInventory;
 class frmClubData;
 class frmFlyerList;
@@ -47,6 +49,7 @@ public:
     frmRacefiles* raceFilesWindow() const;
     // The race file chosen in the race file browser, for the race report.
     QString SelectedRaceFile;
+    frmRestoreBackup* restoreWindow() const;
     // Status bar panel 1 to 12.
     QString panelText(int panel) const;
 
@@ -77,6 +80,7 @@ public:
     QAction* configsetup;
     QAction* mnuCompactDatabase;
     QAction* mnuRepairDatabase;
+    QAction* mnuRestoreBackup;
     QMenu* help;
     QAction* mnuHelp;
 
@@ -109,6 +113,13 @@ private:
     void attachTransfers(QWidget&) {}
     void mnuHelp_Click();
     void mnuWinSpeed_Click();
+    void mnuCompactDatabase_Click();
+    void mnuRepairDatabase_Click();
+    void mnuRestoreBackup_Click();
+    // Runs a maintenance command with the main window's own connection put aside (a data
+    // window's connections stay: the command refuses while one is open).
+    bool runMaintenance(const std::function<bool()>& command);
+    frmDataTrans& progressWindow();
 
     void centreOnScreen();
     void openStartupDatabase();
@@ -125,6 +136,7 @@ private:
     QPointer<frmFlyerList> flyerWindow_;
     QPointer<frmBirdInventory> birdWindow_;
     QPointer<frmRacefiles> raceFilesWindow_;
+    QPointer<frmRestoreBackup> restoreWindow_;
     frmDataTrans* progress_ = nullptr;
     std::unique_ptr<ReceiveWindows> receive_;
     QTimer* clockTimer_ = nullptr;

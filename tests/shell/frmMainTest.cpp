@@ -240,6 +240,7 @@ TEST_F(MainFixture, UnusableDatabaseIsReportedAndItsCommandsDisabled) {
         EXPECT_FALSE(m.main->mnuAdmin->menuAction()->isEnabled());
         EXPECT_FALSE(m.main->mnuCompactDatabase->isEnabled());
         EXPECT_FALSE(m.main->mnuRepairDatabase->isEnabled());
+        EXPECT_TRUE(m.main->mnuRestoreBackup->isEnabled());  // a backup can make it usable
         EXPECT_TRUE(m.main->mnuRaceData->menuAction()->isEnabled());
         EXPECT_TRUE(m.main->configsetup->isEnabled());
         EXPECT_TRUE(m.main->exit->isEnabled());
@@ -300,8 +301,9 @@ TEST_F(MainFixture, MenuTreeCaptionsAndWhatWorksNow) {
           {"mnuDOSRaceData", "Save Race Data (\"TRV\" style)", true}}},
         {{"options", "&Options", true},
          {{"configsetup", "Configuration/&Set-Up", true},
-          {"mnuCompactDatabase", "Compact Database", false},
-          {"mnuRepairDatabase", "Repair Database", false}}},
+          {"mnuCompactDatabase", "Compact Database", true},
+          {"mnuRepairDatabase", "Repair Database", true},
+          {"mnuRestoreBackup", "Restore Backup\u2026", true}}},
         {{"help", "Help", true}, {{"mnuHelp", "&Help", true}}},
     };
     const QList<QAction*> top = main->menuBar()->actions();

@@ -1,0 +1,31 @@
+#pragma once
+// The database maintenance of the Options menu: the progress window, the work (see
+// DatabaseMaintenance.h) and the messages. The main window and tarvel-cli both run these.
+#include <QString>
+
+#include "DatabaseBackups.h"
+#include "DatabaseMaintenance.h"
+
+namespace tarvel {
+
+class Progress;
+class Prompts;
+
+// "Database already open!", a line break, "Please close all data entry forms and try again."
+QString databaseAlreadyOpenText();
+// What a repair of a damaged file found: rows recovered and lost, and where the file went.
+QString repairReportText(const RepairResult& result);
+
+// "Compact Database". True when the database was compacted.
+bool CompactDatabase(const QString& databasePath, Prompts& prompts, Progress& progress,
+                     const MaintenanceHook& hook = {});
+// "Repair Database": repairs a damaged file, then compacts. True when both were done.
+bool RepairDatabase(const QString& databasePath, Prompts& prompts, Progress& progress,
+                    const MaintenanceHook& hook = {});
+// "Restore Backup…" for one backup: asks first (No is the default). True when restored.
+bool RestoreBackup(const QString& databasePath, const DatabaseBackup& backup, Prompts& prompts,
+                   Progress& progress, const MaintenanceHook& hook = {});
+// The backup before an import writes; a failure is shown and the import must not go on.
+bool BackupBeforeImport(const QString& databasePath, Prompts& prompts);
+
+}  // namespace tarvel

@@ -1,0 +1,83 @@
+// tarvel-cli compact, repair and backups, run as a user would, also against a file that
+// this test process holds open as another program would.
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include "AdminDatabase.h"
+#include "DatabaseFileSupport.h"
+
+namespace tarvel::test {
+namespace {
+
+struct CliMaintenance : ::testing::Test {
+    QTemporaryDir home;
+    QString path = DatabasePathFor(home.path());
+
+    void SetUp() override {
+        ASSERT_FALSE(createAdminDatabase(path));
+        fillDatabase(path, 40, 100);
+    }
+    struct Run {
+        int exitCode;
+        QString out, err;
+    };
+    Run cli(const QStringList& args) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("TARVEL_HOME", home.path());
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(TARVEL_CLI_PATH), args);
+        p.waitForFinished(60000);
+        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+                QString::fromUtf8(p.readAllStandardError())};
+    }
+};
+
+TEST_F(CliMaintenance, CompactIsRefusedWhileAnotherProgramHasTheFileOpen) {
+    const QByteArray bytes = bytesOf(path);
+    {
+        AdminDatabase program(home.path());
+        ASSERT_FALSE(program.OpenAdminDatabase(FlyersSlot, "vbdemoworkspace"));
+        const Run refused = cli({"compact"});
+        EXPECT_EQ(refused.exitCode, 1);
+        EXPECT_EQ(refused.out, "");
+        EXPECT_EQ(refused.err,
+                  "[Tarvel]\nDatabase already open!\n"
+                  "Please close all data entry forms and try again.\n");
+        EXPECT_EQ(bytesOf(path), bytes);
+        EXPECT_EQ(cli({"backups"}).out, "");
+    }
+    const Run done = cli({"compact"});
+    EXPECT_EQ(done.exitCode, 0);
+    EXPECT_EQ(done.err, "");
+    const Run listed = cli({"backups"});
+    EXPECT_EQ(listed.exitCode, 0);
+    EXPECT_TRUE(QRegularExpression("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d  "
+                                   "zevorizovu-\\d{4}-\\d\\d-\\d\\d-\\d{6}\\.mdb\\n$")
+                    .match(listed.out)
+                    .hasMatch())
+        << listed.out.toStdString();
+}
+
+TEST_F(CliMaintenance, RepairSaysWhatCameBackAndExitsZero) {
+    const QList<Page> leaves = pagesOf(path, "birds", "leaf");
+    ASSERT_GE(leaves.size(), 10);
+    overwritePage(path, leaves.at(7).number);
+    const Run r = cli({"repair"});
+    EXPECT_EQ(r.exitCode, 0);
+    const qint64 lost = leaves.at(7).cells;
+    EXPECT_TRUE(
+        r.err.startsWith("[Repair Database]\nThe database was damaged and has been "
+                         "repaired.\n" +
+                         QString::number(4044 - lost) + " rows recovered, " +
+                         QString::number(lost) + " rows lost.\n"))
+        << r.err.toStdString();
+    EXPECT_EQ(RawFile(path).value("PRAGMA integrity_check").toString(), "ok");
+    EXPECT_EQ(cli({"backups"}).out.count('\n'), 2);  // the damaged file, the repaired one
+}
+
+}  // namespace
+}  // namespace tarvel::test
