@@ -334,6 +334,70 @@ DbError AdminDatabase::deleteRows(Slot slot, const QString& table, const Conditi
     return {};
 }
 
+class QSqlQueryHolder {
+  public:
+    explicit QSqlQueryHolder(const QSqlDatabase& db) : query(db) {}
+    QSqlQuery query;
+};
+
+PreparedStatement::PreparedStatement() = default;
+PreparedStatement::~PreparedStatement() = default;
+
+DbError PreparedStatement::run(const QVariantList& values) {
+    if (!query_) return {kNotOpen, QStringLiteral("The statement is not prepared.")};
+    QSqlQuery& q = query_->query;
+    for (int i = 0; i < values.size(); ++i) q.bindValue(i, values.at(i));
+    if (!q.exec()) return dbErrorFrom(q.lastError());
+    if (counts_) {
+        if (!q.next()) return dbErrorFrom(q.lastError());
+        result_ = q.value(0).toLongLong();
+        q.finish();
+    } else {
+        result_ = q.lastInsertId().toLongLong();
+    }
+    return {};
+}
+
+DbError AdminDatabase::prepareInsert(Slot slot, const QString& table, const QStringList& columns,
+                                     PreparedStatement& out) {
+    out.query_.reset();
+    const QString& connection = state(slot).connection;
+    if (connection.isEmpty()) return {kNotOpen, QStringLiteral("The database is not open.")};
+    if (!RecordSet::isKnownTable(table))
+        return {kTableNotFound, QStringLiteral("Cannot find the table '%1'.").arg(table)};
+    FieldValues named;
+    for (const QString& c : columns) named.emplace_back(c, QVariant());
+    QStringList names;
+    if (DbError e = RecordSet::columnNames(connection, table.toLower(), named, names)) return e;
+    auto holder = std::make_unique<QSqlQueryHolder>(QSqlDatabase::database(connection, false));
+    const QStringList marks(names.size(), QStringLiteral("?"));
+    if (!holder->query.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                   .arg(table.toLower(), names.join(", "), marks.join(", "))))
+        return dbErrorFrom(holder->query.lastError());
+    out.query_ = std::move(holder);
+    out.counts_ = false;
+    return {};
+}
+
+DbError AdminDatabase::prepareCount(Slot slot, const QString& table, const Condition& where,
+                                    PreparedStatement& out) {
+    out.query_.reset();
+    const QString& connection = state(slot).connection;
+    if (connection.isEmpty()) return {kNotOpen, QStringLiteral("The database is not open.")};
+    if (!RecordSet::isKnownTable(table))
+        return {kTableNotFound, QStringLiteral("Cannot find the table '%1'.").arg(table)};
+    if (!where.isValid())
+        return {kItemNotFound, QStringLiteral("Invalid column name in a condition.")};
+    QString sql = QStringLiteral("SELECT count(*) FROM ") + table.toLower();
+    if (!where.sql().isEmpty()) sql += QStringLiteral(" WHERE ") + where.sql();
+    auto holder = std::make_unique<QSqlQueryHolder>(QSqlDatabase::database(connection, false));
+    holder->query.setForwardOnly(true);
+    if (!holder->query.prepare(sql)) return dbErrorFrom(holder->query.lastError());
+    out.query_ = std::move(holder);
+    out.counts_ = true;
+    return {};
+}
+
 QString AdminDatabase::queryPlan(Slot slot, const QString& table, const Condition& where) {
     const QString& connection = state(slot).connection;
     if (connection.isEmpty() || !RecordSet::isKnownTable(table) || !where.isValid()) return {};

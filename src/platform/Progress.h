@@ -13,6 +13,8 @@ public:
     virtual void setCountText(const QString& text) = 0;  // lblBirdsTransferred
     virtual void repaint() = 0;
     virtual void hide() = 0;
+    // The window's caption (the flyer a race export is writing for).
+    virtual void setCaption(const QString&) {}
 };
 
 class NullProgress final : public Progress {

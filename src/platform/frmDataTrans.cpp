@@ -24,6 +24,7 @@ frmDataTrans::frmDataTrans(QWidget* parent) : QWidget(parent, Qt::Tool) {
 }
 
 void frmDataTrans::show() {
+    setWindowTitle(QStringLiteral("Tarvel"));
     lblDataTrans->setText(QStringLiteral("Transferring Data..."));
     lblBirdsTransferred->clear();
     QWidget::show();
@@ -39,5 +40,6 @@ void frmDataTrans::repaint() {
 }
 
 void frmDataTrans::hide() { QWidget::hide(); }
+void frmDataTrans::setCaption(const QString& text) { setWindowTitle(text); }
 
 }  // namespace tarvel

@@ -20,6 +20,7 @@ public:
     void setCountText(const QString& text) override;
     void repaint() override;
     void hide() override;
+    void setCaption(const QString& text) override;
 
     QLabel* lblDataTrans;
     QLabel* lblBirdsTransferred;

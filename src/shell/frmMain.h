@@ -23,6 +23,7 @@ class frmConfig;
 class frmBirdInventory;
 class frmClubData;
 class frmFlyerList;
+class frmImportFiles;
 class frmLiberations;
 
 class frmMain final : public QMainWindow {
@@ -41,6 +42,7 @@ public:
     frmLiberations* liberationWindow() const;
     frmFlyerList* flyerWindow() const;
     frmBirdInventory* birdWindow() const;
+    frmImportFiles* importWindow() const;
     // Status bar panel 1 to 12.
     QString panelText(int panel) const;
 
@@ -90,6 +92,7 @@ private:
     void liberationdata_Click();
     void FlyerData_Click();
     void BirdList_Click();
+    void mnuImportDOS_Click();
     // Brings a loaded window up again, or creates and loads it.
     template <class Window>
     void openDataWindow(QPointer<Window>& window);
@@ -109,6 +112,7 @@ private:
     QPointer<frmLiberations> liberationWindow_;
     QPointer<frmFlyerList> flyerWindow_;
     QPointer<frmBirdInventory> birdWindow_;
+    QPointer<frmImportFiles> importWindow_;
     QTimer* clockTimer_ = nullptr;
     QString helpFile_;
     bool databaseAvailable_ = true;
