@@ -33,7 +33,7 @@ void ReportDatabaseUnavailable(Prompts& prompts, int errorNumber, const QString&
 // Creates a new database file with the four empty tables. Refuses an existing file.
 DbError createAdminDatabase(const QString& path);
 
-class QSqlQueryHolder;
+class StatementHandle;
 
 // A statement prepared once on a slot's connection and run many times with new values: a
 // bulk job (an import of many thousand birds) spends its time in the engine, not in
@@ -52,7 +52,7 @@ class PreparedStatement {
 
   private:
     friend class AdminDatabase;
-    std::unique_ptr<QSqlQueryHolder> query_;
+    std::unique_ptr<StatementHandle> statement_;
     bool counts_ = false;
     qint64 result_ = 0;
 };

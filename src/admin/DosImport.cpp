@@ -261,7 +261,8 @@ DosImportResult importDosFlyers(AdminDatabase& db, const DosImportJob& job, Prom
             const qint64 flyerId = addFlyer.result();
             for (const DosBirdRecord& bird : flyerBirds) {
                 const QString key = dosBandKey(bird);
-                if (DbError e = banded.run(Condition::bandKey(key).values())) return e;
+                // bandKey's one value is the key itself: no condition is built per bird.
+                if (DbError e = banded.run({key})) return e;
                 if (banded.result() > 0) {
                     duplicates << duplicateBandMessage(key, flyer.name);
                     continue;
