@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "CliAdmin.h"
+#include "CliImport.h"
 #include "ClockLink.h"
 #include "ConsoleProgress.h"
 #include "ConsolePrompts.h"
@@ -28,6 +29,7 @@ int usage() {
         "usage: tarvel-cli [--port N] [--settings FILE] status\n"
         "       tarvel-cli [--port N] [--settings FILE] blocks W|X\n"
         "       tarvel-cli clubs | flyers [SEARCH] | birds \"FLYER NAME\" | liberations\n"
+        "       tarvel-cli import-dos S-FILE --club \"CLUB NAME\" [--flyer \"FLYER NAME\"]...\n"
         "  status      read the clock status and print the status-bar panels, one per line\n"
         "  blocks W    step the arrival stream to its end, one block per line\n"
         "  blocks X    step the administration stream to its end, one block per line\n"
@@ -35,6 +37,8 @@ int usage() {
         "  flyers      the flyer list, or the flyers whose name begins with SEARCH\n"
         "  birds       the bird list of the flyer of that name\n"
         "  liberations the liberation points\n"
+        "  import-dos  import the flyers of a DOS club file (or the named ones) with their birds\n"
+        "              into the club of that name; their bird files lie beside it\n"
         "  (the database is the program's: zevorizovu.mdb in its folder or TARVEL_HOME)\n"
         "  --port N    use serial port N instead of the configured one\n"
         "  --settings  use this settings file instead of the user's\n"
@@ -117,6 +121,9 @@ int main(int argc, char** argv) {
     ConsolePrompts prompts;
     if (const int listed = runAdminListing(rest, programFolder(), prompts); listed >= 0)
         return listed;
+    // The database's backup copy before an import is attached here once backups exist.
+    if (const int imported = runImportDos(rest, programFolder(), prompts, {}); imported >= 0)
+        return imported;
 
     const bool isStatus = rest == QStringList{QStringLiteral("status")};
     const bool isBlocks = rest.size() == 2 && rest[0] == QLatin1String("blocks") &&
