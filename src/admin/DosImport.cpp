@@ -121,7 +121,11 @@ std::vector<DosBirdRecord> birdRecordsOf(const QStringList& fields) {
 }
 
 QString dosBandKey(const DosBirdRecord& bird) {
-    return (bird.NatOrg + bird.HatchYr + bird.clubletters + bird.bnumber).toUpper();
+    // Letter by letter: the text's own upper case would make "SS" of a "ß", a key one longer
+    // than the stored band it must match.
+    QString key = bird.NatOrg + bird.HatchYr + bird.clubletters + bird.bnumber;
+    for (QChar& c : key) c = c.toUpper();
+    return key;
 }
 
 QStringList clubFilesIn(const QString& folder) {

@@ -60,7 +60,7 @@ struct DosBirdRecord {
 DosBirdRecord birdRecordOf(const QString& field);
 // One bird per field, at most kMaxBirdRecords. A blank field (an empty line) is no bird.
 std::vector<DosBirdRecord> birdRecordsOf(const QStringList& fields);
-// Positions 1-14 in capitals: the bird's band key.
+// Positions 1-14 in capitals, letter by letter: the bird's band key.
 QString dosBandKey(const DosBirdRecord& bird);
 
 // ---- club files ----
