@@ -61,7 +61,7 @@ QString bandKeyOfLine(const QString& line) { return line.mid(1, 14); }
 
 void sortForBirdList(std::vector<BirdRow>& birds) {
     std::stable_sort(birds.begin(), birds.end(), [](const BirdRow& a, const BirdRow& b) {
-        return a.bnumber.mid(2, 4) < b.bnumber.mid(2, 4);
+        return birdListOrderKey(a.bnumber) < birdListOrderKey(b.bnumber);
     });
 }
 

@@ -39,6 +39,8 @@ QString birdListLine(const BirdRow& bird, const PigeonColourTable& colours);
 QString bandKeyOfLine(const QString& line);
 // The birds' list order: digits 3 to 6 of the band number, ties in stored order.
 void sortForBirdList(std::vector<BirdRow>& birds);
+// What that order compares.
+inline QString birdListOrderKey(const QString& bnumber) { return bnumber.mid(2, 4); }
 // " 12 Pigeon(s) listed"; with a selection " 12 Pigeon(s) listed, 3 Pigeon(s) Selected".
 QString pigeonCountText(int listed);
 QString pigeonCountText(int listed, int selected);

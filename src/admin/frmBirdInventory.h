@@ -41,6 +41,7 @@ public:
     void lstPigeonList_Click();
     void AddBird();
     void editbird();
+    using DataWindow::reportError;
 
     QString LastSavedKey;
     int PositionFromEnd = 0;

@@ -20,6 +20,9 @@ public:
     bool Form_Load();
     // The clock transfer behind "Send to Tarvel"; without it the button stays disabled.
     void attachSend(std::function<void()> send);
+    // Operations the transfer calls as well.
+    void FillOrteList();
+    using DataWindow::reportError;
 
     QLabel* Label2;
     QLineEdit* txtRaceNumber;
@@ -55,7 +58,6 @@ private:
     void cmdOrteDelete_Click();
     void lstOrteList_Click();
 
-    void FillOrteList();
     void UpdateOrteSaveButton();
     void OrteAdd();
     void OrteEdit();

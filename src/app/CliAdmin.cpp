@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "CliSupport.h"
 #include "AdminDatabase.h"
 #include "AdminLists.h"
 #include "ColourTable.h"
@@ -11,24 +12,8 @@ namespace tarvel {
 
 namespace {
 
-void printLines(const QStringList& lines) {
-    for (const QString& line : lines) {
-        const QByteArray text = line.toLocal8Bit();
-        std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
-        std::fputc('\n', stdout);
-    }
-    std::fflush(stdout);
-}
-
-// The program's own diagnosis when the file cannot be used at all.
 bool opened(AdminDatabase& db, Slot slot, const QString& folder, Prompts& prompts) {
-    const DbError e = db.OpenAdminDatabase(slot, QStringLiteral("vbdemoworkspace"));
-    if (!e) return true;
-    if (e.number == kFileNotFound || e.number == kWrongPassword || e.number == kCannotWrite)
-        ReportDatabaseUnavailable(prompts, e.number, folder);
-    else
-        prompts.message(e.description + QStringLiteral(" #:") + QString::number(e.number));
-    return false;
+    return openedForCli(db, slot, folder, prompts);
 }
 
 bool reported(const DbError& e, Prompts& prompts) {
@@ -37,6 +22,17 @@ bool reported(const DbError& e, Prompts& prompts) {
 }
 
 }  // namespace
+
+// The program's own diagnosis when the file cannot be used at all.
+bool openedForCli(AdminDatabase& db, Slot slot, const QString& folder, Prompts& prompts) {
+    const DbError e = db.OpenAdminDatabase(slot, QStringLiteral("vbdemoworkspace"));
+    if (!e) return true;
+    if (e.number == kFileNotFound || e.number == kWrongPassword || e.number == kCannotWrite)
+        ReportDatabaseUnavailable(prompts, e.number, folder);
+    else
+        prompts.message(e.description + QStringLiteral(" #:") + QString::number(e.number));
+    return false;
+}
 
 int runAdminListing(const QStringList& args, const QString& programFolder, Prompts& prompts) {
     if (args.isEmpty()) return -1;

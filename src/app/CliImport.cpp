@@ -4,6 +4,8 @@
 #include <cstdio>
 
 #include "AdminDatabase.h"
+#include "CliAdmin.h"
+#include "CliSupport.h"
 #include "ConsoleProgress.h"
 #include "DosImport.h"
 #include "Prompts.h"
@@ -16,29 +18,12 @@ namespace {
 const char kUsage[] =
     "usage: tarvel-cli import-dos S-FILE --club \"CLUB NAME\" [--flyer \"FLYER NAME\"]...\n";
 
-void printLine(const QString& line) {
-    const QByteArray text = line.toLocal8Bit();
-    std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
-}
-
 // How a name typed on the command line meets a name of the file: any letter case, no trailing
 // blanks (the file fills names to 20 with blanks).
 QString nameKey(const QString& name) {
     qsizetype n = name.size();
     while (n > 0 && name.at(n - 1) == u' ') --n;
     return foldName(name.left(n));
-}
-
-bool opened(AdminDatabase& db, Slot slot, const QString& folder, Prompts& prompts) {
-    const DbError e = db.OpenAdminDatabase(slot, QStringLiteral("vbdemoworkspace"));
-    if (!e) return true;
-    if (e.number == kFileNotFound || e.number == kWrongPassword || e.number == kCannotWrite)
-        ReportDatabaseUnavailable(prompts, e.number, folder);
-    else
-        prompts.message(e.description + QStringLiteral(" #:") + QString::number(e.number));
-    return false;
 }
 
 }  // namespace
@@ -69,8 +54,8 @@ int runImportDos(const QStringList& args, const QString& programFolder, Prompts&
     }
 
     AdminDatabase db(programFolder);
-    if (!opened(db, ClubsSlot, programFolder, prompts) ||
-        !opened(db, FlyersSlot, programFolder, prompts))
+    if (!openedForCli(db, ClubsSlot, programFolder, prompts) ||
+        !openedForCli(db, FlyersSlot, programFolder, prompts))
         return 1;
     RecordSet& clubs = db.recordSet(ClubsSlot);
     if (DbError e = clubs.openTable(QStringLiteral("clubs"))) {

@@ -1,6 +1,6 @@
 // tarvel-cli: the program without windows. Reads the clock status, steps the
-// memory module's block streams and lists the administration database, over
-// the same code as the program.
+// memory module's block streams, sends inventories and liberation points and
+// lists the administration database, over the same code as the program.
 #include <QCoreApplication>
 #include <QTime>
 
@@ -9,6 +9,9 @@
 
 #include "CliAdmin.h"
 #include "CliImport.h"
+#include "CliRace.h"
+#include "CliReceive.h"
+#include "CliTransfers.h"
 #include "ClockLink.h"
 #include "ConsoleProgress.h"
 #include "ConsolePrompts.h"
@@ -28,21 +31,38 @@ int usage() {
     std::fputs(
         "usage: tarvel-cli [--port N] [--settings FILE] status\n"
         "       tarvel-cli [--port N] [--settings FILE] blocks W|X\n"
+        "       tarvel-cli [--port N] [--settings FILE] trv [--replace | --alternative]\n"
+        "       tarvel-cli [--port N] [--settings FILE] send-birds \"FLYER NAME\" [--band KEY]... [--yes]\n"
+        "       tarvel-cli [--port N] [--settings FILE] receive-birds [--add-owner]\n"
+        "       tarvel-cli [--port N] [--settings FILE] send-liberations\n"
         "       tarvel-cli clubs | flyers [SEARCH] | birds \"FLYER NAME\" | liberations\n"
+        "       tarvel-cli races [DIR]\n"
         "       tarvel-cli import-dos S-FILE --club \"CLUB NAME\" [--flyer \"FLYER NAME\"]...\n"
         "  status      read the clock status and print the status-bar panels, one per line\n"
         "  blocks W    step the arrival stream to its end, one block per line\n"
         "  blocks X    step the administration stream to its end, one block per line\n"
+        "  send-birds  send the flyer's inventory to the memory module; with --band, only the\n"
+        "              birds of those 14-character band keys (in bird-list order); --yes answers\n"
+        "              OK when the module holds another flyer's name (else nothing is sent)\n"
+        "  receive-birds  merge the memory module's inventory into the database; an owner\n"
+        "              who is not a flyer stops it, unless --add-owner adds him (first club)\n"
+        "  send-liberations  send the stored liberation points to the clock\n"
         "  clubs       the club list, one line per club\n"
         "  flyers      the flyer list, or the flyers whose name begins with SEARCH\n"
         "  birds       the bird list of the flyer of that name\n"
         "  liberations the liberation points\n"
+        "  trv         save the memory module as a race file in the race data folder\n"
+        "              (TARVEL_TRV_DIR, else ~/TRV) and print its path; when the file\n"
+        "              exists, --replace replaces it, --alternative saves under the\n"
+        "              alternative name, and without either nothing is written\n"
+        "  races       the race files of DIR (default: the race data folder), as the\n"
+        "              race file browser lists them\n"
         "  import-dos  import the flyers of a DOS club file (or the named ones) with their birds\n"
         "              into the club of that name; their bird files lie beside it\n"
         "  (the database is the program's: zevorizovu.mdb in its folder or TARVEL_HOME)\n"
         "  --port N    use serial port N instead of the configured one\n"
         "  --settings  use this settings file instead of the user's\n"
-        "exit status: 0 done, 1 stopped (no module answered, a clock error), 2 bad usage\n",
+        "exit status: 0 done, 1 stopped (no module answered, a clock error, a refusal), 2 bad usage\n",
         stderr);
     return 2;
 }
@@ -125,10 +145,21 @@ int main(int argc, char** argv) {
     if (const int imported = runImportDos(rest, programFolder(), prompts, {}); imported >= 0)
         return imported;
 
+    if (const int listed = runRaceListing(rest, prompts); listed >= 0) return listed;
+
+    bool badTrv = false;
+    const std::optional<ExistingFile> trv = parseTrvCommand(rest, &badTrv);
+    if (badTrv) return usage();
     const bool isStatus = rest == QStringList{QStringLiteral("status")};
     const bool isBlocks = rest.size() == 2 && rest[0] == QLatin1String("blocks") &&
                           (rest[1] == QLatin1String("W") || rest[1] == QLatin1String("X"));
-    if (!isStatus && !isBlocks) return usage();
+    const bool isReceive =
+        !rest.isEmpty() && rest[0] == QLatin1String("receive-birds") &&
+        (rest.size() == 1 || (rest.size() == 2 && rest[1] == QLatin1String("--add-owner")));
+    const SendCommand send = parseSendCommand(rest);
+    if (send.kind == SendCommand::Kind::BadUsage) return usage();
+    if (!isStatus && !isBlocks && !trv && !isReceive && send.kind == SendCommand::Kind::None)
+        return usage();
 
     SettingsStore settings = settingsFile.isEmpty() ? SettingsStore() : SettingsStore(settingsFile);
     if (port < 0) port = settings.value(QStringLiteral("Config"), QStringLiteral("Comports"), QStringLiteral("1")).toInt();
@@ -141,5 +172,9 @@ int main(int argc, char** argv) {
     }
     SteadyClock clock;
     ClockLink link(serial, prompts, clock);
+    if (trv) return runTrvSave(link, prompts, *trv);
+    if (isReceive) return runReceiveBirds(link, programFolder(), prompts, rest.size() == 2);
+    if (send.kind != SendCommand::Kind::None)
+        return runSendCommand(send, link, programFolder(), settings, prompts);
     return isStatus ? status(link) : blocks(link, rest[1].at(0).toLatin1());
 }

@@ -7,7 +7,7 @@
 namespace tarvel {
 
 enum class PromptIcon { None, Critical, Question, Warning, Information };
-enum class PromptButtons { Ok, YesNo, YesNoCancel };
+enum class PromptButtons { Ok, YesNo, YesNoCancel, OkCancel };
 enum class PromptAnswer { Ok, Yes, No, Cancel };
 
 struct Prompt {

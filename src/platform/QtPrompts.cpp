@@ -39,6 +39,9 @@ PromptAnswer QtPrompts::ask(const Prompt& p) {
         case PromptButtons::YesNoCancel:
             box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
             break;
+        case PromptButtons::OkCancel:
+            box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+            break;
     }
     box.setDefaultButton(toButton(p.defaultAnswer));
     if (p.systemModal) box.setWindowModality(Qt::ApplicationModal);

@@ -18,15 +18,21 @@
 #include <cmath>
 
 #include "ProgramContext.h"
+#include "ProgramFolders.h"
+#include "ReceiveWindows.h"
 #include "Prompts.h"
 #include "Protocol.h"
+#include "SendHandlers.h"
 #include "SerialPort.h"
+#include "TrvRaceFile.h"
 #include "frmBirdInventory.h"
 #include "frmClubData.h"
 #include "frmFlyerList.h"
 #include "frmConfig.h"
+#include "frmDataTrans.h"
 #include "frmImportFiles.h"
 #include "frmLiberations.h"
+#include "frmRacefiles.h"
 
 namespace tarvel {
 
@@ -36,7 +42,6 @@ namespace {
 // A command leaves this list when its handler is connected.
 const QSet<QString> kNotYetBuilt = {
     QStringLiteral("mnuWinSpeed"),
-    QStringLiteral("mnuRaceReport"), QStringLiteral("mnuDOSRaceData"),
     QStringLiteral("mnuCompactDatabase"), QStringLiteral("mnuRepairDatabase"),
 };
 // Commands that need the database file (the Administration menu as a whole too).
@@ -90,6 +95,24 @@ frmMain::frmMain(ProgramContext& context, QWidget* parent)
 
     buildMenus();
     buildStatusBar();
+
+    TransferWindows windows;
+    windows.birdWindow = [this] { return birdWindow_ && birdWindow_->isVisible() ? birdWindow_.data() : nullptr; };
+    windows.openBirdWindow = [this] {
+        openDataWindow(birdWindow_);
+        return birdWindow_.data();
+    };
+    windows.openFlyerWindow = [this] {
+        openDataWindow(flyerWindow_);
+        return flyerWindow_.data();
+    };
+    windows.openClubWindow = [this] {
+        openDataWindow(clubWindow_);
+        return clubWindow_.data();
+    };
+    windows.showClockStatus = [this] { ShowClockStatus(); };
+    receive_ = std::make_unique<ReceiveWindows>(ctx_.link, ctx_.database, ctx_.prompts,
+                                                std::move(windows), this);
 
     const QRect screen = screenRect();
     resize(screen.width() * 7 / 10, screen.height() * 7 / 10);
@@ -152,6 +175,8 @@ void frmMain::buildMenus() {
     connect(BirdList, &QAction::triggered, this, &frmMain::BirdList_Click);
     connect(mnuImportDOS, &QAction::triggered, this, &frmMain::mnuImportDOS_Click);
     connect(mnuHelp, &QAction::triggered, this, &frmMain::mnuHelp_Click);
+    connect(mnuDOSRaceData, &QAction::triggered, this, &frmMain::mnuDOSRaceData_Click);
+    connect(mnuRaceReport, &QAction::triggered, this, &frmMain::mnuRaceReport_Click);
     refreshCommands();
 }
 
@@ -325,13 +350,42 @@ void frmMain::configsetup_Click() {
 
 template <class Window>
 void frmMain::openDataWindow(QPointer<Window>& window) {
+    // A closed window is only waiting to be deleted (a transfer may close one and open
+    // it again before that happens): a new one takes its place.
+    if (window && !window->isVisible()) window = nullptr;
     if (!window) {
         window = new Window(admin_, this);
+        attachTransfers(*window);
         window->Form_Load();
     }
     window->show();
     window->raise();
     window->activateWindow();
+}
+
+namespace {
+SendContext sendContextOf(ProgramContext& ctx, frmConfig* config, frmMain* main) {
+    return {ctx.link, ctx.database, ctx.prompts,
+            [config] {
+                const ConfigSettings s = config->currentSettings();
+                return InventoryHeaders{s.CombineName, s.NationalOrg, s.Combine, s.Concourse};
+            },
+            [main] { main->ShowClockStatus(); }};
+}
+}  // namespace
+
+void frmMain::attachTransfers(frmBirdInventory& window) {
+    attachSendBirds(window, sendContextOf(ctx_, config_, this));
+    window.attachReceive([this] { receive_->cmdReceiveBirds_Click(); });
+}
+
+void frmMain::attachTransfers(frmLiberations& window) {
+    attachSendOrte(window, sendContextOf(ctx_, config_, this));
+}
+
+void frmMain::attachTransfers(frmFlyerList& window) {
+    window.attachReceiveContinuation(
+        [this](const QString& flyerName) { receive_->continueWithNewFlyer(flyerName); });
 }
 
 frmClubData* frmMain::clubWindow() const { return clubWindow_.data(); }
@@ -372,6 +426,24 @@ void frmMain::mnuImportDOS_Click() {
     window->show();
     window->raise();
     window->activateWindow();
+}
+
+frmRacefiles* frmMain::raceFilesWindow() const { return raceFilesWindow_.data(); }
+
+void frmMain::mnuDOSRaceData_Click() {
+    if (!progress_) progress_ = new frmDataTrans(this);
+    SaveTrvRaceData(ctx_.link, ctx_.prompts, *progress_, raceDataFolder(),
+                    [this] { ShowClockStatus(); });
+}
+
+void frmMain::mnuRaceReport_Click() {
+    if (!raceFilesWindow_) {
+        raceFilesWindow_ = new frmRacefiles(SelectedRaceFile, raceDataFolder(), this);
+        raceFilesWindow_->Form_Load();
+    }
+    raceFilesWindow_->show();
+    raceFilesWindow_->raise();
+    raceFilesWindow_->activateWindow();
 }
 
 void frmMain::mnuHelp_Click() {

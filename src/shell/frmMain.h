@@ -20,11 +20,14 @@ namespace tarvel {
 
 struct ProgramContext;
 class frmConfig;
+class frmDataTrans;
+class frmRacefiles;
 class frmBirdInventory;
 class frmClubData;
 class frmFlyerList;
 class frmImportFiles;
 class frmLiberations;
+class ReceiveWindows;
 
 class frmMain final : public QMainWindow {
     Q_OBJECT
@@ -42,6 +45,9 @@ public:
     frmLiberations* liberationWindow() const;
     frmFlyerList* flyerWindow() const;
     frmBirdInventory* birdWindow() const;
+    frmRacefiles* raceFilesWindow() const;
+    // The race file chosen in the race file browser, for the race report.
+    QString SelectedRaceFile;
     frmImportFiles* importWindow() const;
     // Status bar panel 1 to 12.
     QString panelText(int panel) const;
@@ -92,10 +98,18 @@ private:
     void liberationdata_Click();
     void FlyerData_Click();
     void BirdList_Click();
+    void mnuDOSRaceData_Click();
+    void mnuRaceReport_Click();
     void mnuImportDOS_Click();
     // Brings a loaded window up again, or creates and loads it.
     template <class Window>
     void openDataWindow(QPointer<Window>& window);
+    // The transfers behind the data windows' clock buttons (send and receive, and the
+    // flyer window's part in a receive), attached when the window is built.
+    void attachTransfers(frmBirdInventory& window);
+    void attachTransfers(frmLiberations& window);
+    void attachTransfers(frmFlyerList& window);
+    void attachTransfers(QWidget&) {}
     void mnuHelp_Click();
 
     void centreOnScreen();
@@ -112,6 +126,9 @@ private:
     QPointer<frmLiberations> liberationWindow_;
     QPointer<frmFlyerList> flyerWindow_;
     QPointer<frmBirdInventory> birdWindow_;
+    QPointer<frmRacefiles> raceFilesWindow_;
+    frmDataTrans* progress_ = nullptr;
+    std::unique_ptr<ReceiveWindows> receive_;
     QPointer<frmImportFiles> importWindow_;
     QTimer* clockTimer_ = nullptr;
     QString helpFile_;

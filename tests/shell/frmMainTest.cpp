@@ -6,10 +6,10 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QListWidget>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -28,9 +28,11 @@
 #include "frmClubData.h"
 #include "frmFlyerList.h"
 #include "frmConfig.h"
+#include "frmDataTrans.h"
 #include "frmImportFiles.h"
 #include "frmLiberations.h"
 #include "frmMain.h"
+#include "frmRacefiles.h"
 
 namespace tarvel::test {
 namespace {
@@ -296,8 +298,8 @@ TEST_F(MainFixture, MenuTreeCaptionsAndWhatWorksNow) {
         {{"mnuRaceData", "&Race Information", true},
          {{"mnuWinSpeed", "Save Race Data for WinSpeed", false},
           {"hyphen7", "-", true},
-          {"mnuRaceReport", "Tarvel Race Data Reports", false},
-          {"mnuDOSRaceData", "Save Race Data (\"TRV\" style)", false}}},
+          {"mnuRaceReport", "Tarvel Race Data Reports", true},
+          {"mnuDOSRaceData", "Save Race Data (\"TRV\" style)", true}}},
         {{"options", "&Options", true},
          {{"configsetup", "Configuration/&Set-Up", true},
           {"mnuCompactDatabase", "Compact Database", false},
@@ -534,6 +536,85 @@ TEST_F(MainFixture, BackgroundClickRecentresUnlessTheWindowFillsTheScreen) {
     const QPoint before = main->pos();
     QTest::mouseClick(main->background, Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_EQ(main->pos(), before);
+}
+
+// ---- race data ----------------------------------------------------------------
+
+// The race data folder of the program under test, while the test runs.
+class RaceFolder {
+public:
+    RaceFolder() : saved_(qgetenv("TARVEL_TRV_DIR")), had_(qEnvironmentVariableIsSet("TARVEL_TRV_DIR")) {
+        qputenv("TARVEL_TRV_DIR", path.toLocal8Bit());
+    }
+    ~RaceFolder() {
+        if (had_) qputenv("TARVEL_TRV_DIR", saved_);
+        else qunsetenv("TARVEL_TRV_DIR");
+    }
+    QTemporaryDir dir;
+    QString path = dir.filePath("TRV") + "/";
+
+private:
+    QByteArray saved_;
+    bool had_;
+};
+
+QByteArray fileBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+TEST_F(MainFixture, SaveRaceDataTrvStyleSavesTheModuleInTheRaceFolder) {
+    RaceFolder trv;
+    installDatabase();
+    start();
+    QString error;
+    const auto scenario = sim::loadScenario(TARVEL_RACE_DATA "/trv-race.sim", &error);
+    ASSERT_TRUE(scenario) << error.toStdString();
+    model = sim::ClockModel(*scenario);
+    f.prompts.clear();
+
+    main->mnuDOSRaceData->trigger();
+
+    EXPECT_EQ(fileBytes(trv.path + "04120712.045"), fileBytes(TARVEL_RACE_DATA "/trv-race.golden"));
+    EXPECT_EQ(f.prompts.texts(), QStringList{"Race data file 04120712.045 saved to " + trv.path});
+    EXPECT_EQ(main->panelText(3), "3.38");  // the status read of the command is shown
+    auto* progress = main->findChild<frmDataTrans*>();
+    ASSERT_NE(progress, nullptr);
+    EXPECT_EQ(progress->lblBirdsTransferred->text(), "4 Blocks Transferred");
+    EXPECT_FALSE(progress->isVisible());
+    EXPECT_FALSE(port.isOpen());
+}
+
+TEST_F(MainFixture, RaceReportOpensTheBrowserAndKeepsTheChosenFile) {
+    RaceFolder trv;
+    ASSERT_TRUE(QDir().mkpath(trv.path));
+    ASSERT_TRUE(QFile::copy(TARVEL_RACE_DATA "/trv-race.golden", trv.path + "04120712.045"));
+    installDatabase();
+    start();
+    showMain();
+
+    main->mnuRaceReport->trigger();
+    QPointer<frmRacefiles> browser = main->raceFilesWindow();
+    ASSERT_NE(browser, nullptr);
+    EXPECT_TRUE(browser->isVisible());
+    ASSERT_EQ(browser->List1->count(), 1);
+    EXPECT_EQ(browser->List1->item(0)->text(), "04120712.045");
+    QTest::mouseClick(browser->List1->viewport(), Qt::LeftButton, {},
+                      browser->List1->visualItemRect(browser->List1->item(0)).center());
+    EXPECT_EQ(main->SelectedRaceFile, trv.path + "04120712.045");
+
+    main->mnuRaceReport->trigger();
+    EXPECT_EQ(main->raceFilesWindow(), browser.data());  // one window, brought up again
+
+    // Closed, it is unloaded: the next opening lists the folder afresh.
+    browser->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(browser.isNull());
+    ASSERT_TRUE(QFile::copy(trv.path + "04120712.045", trv.path + "06142512.045"));
+    main->mnuRaceReport->trigger();
+    ASSERT_NE(main->raceFilesWindow(), nullptr);
+    EXPECT_EQ(main->raceFilesWindow()->List1->count(), 2);
+    EXPECT_EQ(main->SelectedRaceFile, trv.path + "04120712.045");
 }
 
 }  // namespace

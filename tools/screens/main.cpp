@@ -4,6 +4,7 @@
 //   xvfb-run -a -s '-screen 0 1280x1024x24' build/bin/tarvel-screens shots/
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QListWidget>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -20,6 +21,7 @@
 #include "frmClubData.h"
 #include "frmFlyerList.h"
 #include "frmLiberations.h"
+#include "frmRacefiles.h"
 
 using namespace tarvel;
 
@@ -71,6 +73,31 @@ bool save(AdminContext& context, const QString& file) {
     return ok;
 }
 
+// The race file browser over a folder of race files: two races, a training toss and
+// files it must not list.
+bool saveRaceFiles(const QString& file) {
+    QTemporaryDir trv;
+    const QByteArray race = "1234567801200000000012312400630000000000000000000000000000000000000000\r\n";
+    QByteArray training = race;
+    training[44] = '*';
+    const QList<std::pair<QString, QByteArray>> files = {
+        {"12345678.012", race}, {"04132401.012", race}, {"12345678.015", training},
+        {"RBM00001.012", race}, {"notes.txt", "x"}, {"Z1234567.001", race}};
+    for (const auto& [name, text] : files) {
+        QFile f(trv.filePath(name));
+        if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size()) return false;
+    }
+    QString chosen;
+    auto* w = new frmRacefiles(chosen, trv.path() + QLatin1Char('/'));
+    w->Form_Load();
+    w->show();
+    QApplication::processEvents();
+    const bool ok = w->grab().save(file);
+    w->close();
+    delete w;
+    return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -91,5 +118,6 @@ int main(int argc, char** argv) {
     ok = save<frmFlyerList>(context, out.filePath("flyers.png")) && ok;
     ok = save<frmBirdInventory>(context, out.filePath("birds.png")) && ok;
     ok = save<frmLiberations>(context, out.filePath("liberations.png")) && ok;
+    ok = saveRaceFiles(out.filePath("racefiles.png")) && ok;
     return ok ? 0 : 1;
 }

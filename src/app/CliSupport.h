@@ -1,0 +1,48 @@
+#pragma once
+// What every tarvel-cli command shares: result lines on standard output, and the
+// prompts of a job whose questions are answered by flags instead of a dialog.
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+#include "Prompts.h"
+
+namespace tarvel {
+
+// Result lines on standard output, in the local encoding, flushed.
+void printLines(const QStringList& lines);
+inline void printLine(const QString& line) { printLines({line}); }
+
+// Every prompt is shown as the console shows it (messages and questions on standard
+// error). A question takes the answer that answerOf gives for it; where it gives
+// none, the console's own answer, which is the safe one.
+class FlagAnswers final : public Prompts {
+public:
+    using AnswerOf = std::function<std::optional<PromptAnswer>(const Prompt&)>;
+    FlagAnswers(Prompts& console, AnswerOf answerOf)
+        : console_(console), answerOf_(std::move(answerOf)) {}
+    PromptAnswer ask(const Prompt& p) override {
+        const PromptAnswer shown = console_.ask(p);
+        if (p.buttons == PromptButtons::Ok) return shown;
+        asked_ = true;
+        return answerOf_(p).value_or(shown);
+    }
+    std::optional<QString> input(const QString& text, const QString& title,
+                                 const QString& defaultText) override {
+        return console_.input(text, title, defaultText);
+    }
+    std::optional<QString> saveFile(const QString& title, const QString& initialPath,
+                                    const QString& filter) override {
+        return console_.saveFile(title, initialPath, filter);
+    }
+    // Whether a question was put.
+    bool asked() const { return asked_; }
+
+private:
+    Prompts& console_;
+    AnswerOf answerOf_;
+    bool asked_ = false;
+};
+
+}  // namespace tarvel

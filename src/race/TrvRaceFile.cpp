@@ -1,0 +1,214 @@
+#include "TrvRaceFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <filesystem>
+#include <system_error>
+
+#include "ClockLink.h"
+#include "Progress.h"
+#include "Prompts.h"
+#include "Protocol.h"
+#include "SerialPort.h"
+
+namespace tarvel {
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+const QString kNotSaved = QStringLiteral("Race data not saved.");
+
+QString withSeparator(QString folder) {
+    folder = QDir::toNativeSeparators(folder);
+    if (!folder.endsWith(QDir::separator())) folder += QDir::separator();
+    return folder;
+}
+
+// The folder and any missing parents; the system's reason when it cannot.
+bool makeFolder(const QString& folder, QString* reason) {
+    std::error_code ec;
+#ifdef Q_OS_WIN
+    const std::filesystem::path p(folder.toStdWString());
+#else
+    const std::filesystem::path p(QFile::encodeName(folder).toStdString());
+#endif
+    std::filesystem::create_directories(p, ec);
+    if (!ec && std::filesystem::is_directory(p, ec)) return true;
+    *reason = ec ? QString::fromLocal8Bit(ec.message().c_str()) : QStringLiteral("not a folder");
+    return false;
+}
+
+// Written beside the file and renamed over it: a failed write leaves the old
+// file as it was, and no reader ever sees half a file.
+bool writeWhole(const QString& path, const QByteArray& bytes, QString* reason) {
+    QSaveFile file(path);
+    // Unbuffered, so that a disk that fills up shows as a short write here
+    // rather than as a shortened file at the commit.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        *reason = file.errorString();
+        return false;
+    }
+    for (qint64 done = 0; done < bytes.size();) {
+        const qint64 n = file.write(bytes.constData() + done, bytes.size() - done);
+        if (n <= 0) {
+            *reason = file.errorString();
+            return false;  // the copy beside the file goes with `file`
+        }
+        done += n;
+    }
+    if (!file.commit()) {
+        *reason = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+ArrivalStream readArrivalStream(ClockLink& link, Progress& progress, int maxBlocks) {
+    ArrivalStream out;
+    // A stream left half-read by an earlier command would go on from where it
+    // stopped; the file must begin at the module's first block.
+    link.ArrivalAckMode = false;
+    int idle = 0;
+    for (;;) {
+        const QByteArray reply = link.ReadArrivalBlock();
+        if (reply == "E2") {
+            out.end = StreamEnd::NoModule;
+            return out;
+        }
+        progress.repaint();
+        if (reply == QByteArray(1, EOT)) return out;
+        // A failed exchange or check means a block the module has handed out
+        // never arrived: the module goes on with the next one.
+        if (reply.isEmpty() || isErrorCode(reply) || link.portUnavailable()) {
+            out.end = StreamEnd::Failed;
+            return out;
+        }
+        if (reply.size() == 1) {
+            // One-byte replies (the stream's start, a refusal) carry no block.
+            if (++idle > kMaxIdleReplies) {
+                out.end = StreamEnd::Failed;
+                return out;
+            }
+            continue;
+        }
+        idle = 0;
+        if (out.blocks.size() == maxBlocks) {
+            out.end = StreamEnd::TooLong;
+            return out;
+        }
+        out.blocks << reply;
+        progress.setCountText(QString::number(out.blocks.size()) +
+                              QStringLiteral(" Blocks Transferred"));
+        progress.repaint();
+    }
+}
+
+QString trvFileName(const QByteArray& first) {
+    return QString::fromLatin1(first.left(8) + '.' + first.mid(8, 3));
+}
+
+QString trvAlternativeName(const QByteArray& first) {
+    return QString::fromLatin1(first.mid(19, 6) + first.mid(6, 2) + '.' + first.mid(8, 3));
+}
+
+bool isValidRaceFileName(const QString& name) {
+    if (name.isEmpty() || name.endsWith(QLatin1Char('.')) || name.endsWith(QLatin1Char(' ')))
+        return false;
+    for (const QChar c : name) {
+        if (c.unicode() < 32 || c.unicode() == 127 || QStringLiteral("<>:\"/\\|?*").contains(c))
+            return false;
+    }
+    return true;
+}
+
+QByteArray trvFileContents(const QList<QByteArray>& blocks) {
+    QByteArray out;
+    for (const QByteArray& b : blocks) out += b + "\r\n";
+    return out;
+}
+
+QString SaveTrvRaceData(ClockLink& link, Prompts& prompts, Progress& progress,
+                        const QString& raceFolder, const std::function<void()>& showClockStatus) {
+    link.AddressPrefix = moduleAddress();
+    link.ReadClockStatus();
+    if (link.status().ModuleSerial.isEmpty()) return {};  // the exchange has said why
+    if (showClockStatus) showClockStatus();
+
+    progress.show();
+    progress.repaint();
+    const ArrivalStream stream = readArrivalStream(link, progress);
+    progress.hide();
+    link.port().close();
+
+    switch (stream.end) {
+        case StreamEnd::NoModule:
+            prompts.message(QStringLiteral("No RBM Inserted"));
+            return {};
+        case StreamEnd::Failed:
+            prompts.message(QStringLiteral("Reading the RBM failed after %1 block(s); the RBM is "
+                                           "unchanged and can be read again.")
+                                    .arg(stream.blocks.size()) +
+                            kCrLf + kNotSaved);
+            return {};
+        case StreamEnd::TooLong:
+            prompts.message(QStringLiteral("The RBM sent more than %1 blocks, more than any memory "
+                                           "module holds.")
+                                    .arg(kMaxTrvBlocks) +
+                            kCrLf + kNotSaved);
+            return {};
+        case StreamEnd::Complete:
+            break;
+    }
+    if (stream.blocks.size() < 2) {
+        prompts.message(QStringLiteral("    No race data in RBM"));
+        return {};
+    }
+
+    const QString folder = withSeparator(raceFolder);
+    const QByteArray& first = stream.blocks.first();
+    QString name = trvFileName(first);
+    if (!isValidRaceFileName(name)) {
+        prompts.message(QStringLiteral("Invalid file name - ") + folder + name);
+        return {};
+    }
+    QString reason;
+    if (!makeFolder(folder, &reason)) {
+        prompts.message(QStringLiteral("The race data folder %1 cannot be created: %2")
+                                .arg(folder, reason) +
+                        kCrLf + kNotSaved);
+        return {};
+    }
+
+    if (QFileInfo::exists(folder + name)) {
+        const PromptAnswer answer = prompts.ask(
+            Prompt{QStringLiteral("File already exists!  Do you want to replace it?"),
+                   QStringLiteral("Save Race Data"), PromptIcon::None, PromptButtons::YesNoCancel,
+                   PromptAnswer::Yes, false});
+        if (answer == PromptAnswer::No) {
+            name = trvAlternativeName(first);
+            if (!isValidRaceFileName(name)) {
+                prompts.message(QStringLiteral("Invalid file name - ") + folder + name);
+                return {};
+            }
+        } else if (answer != PromptAnswer::Yes) {
+            prompts.message(kNotSaved);
+            return {};
+        }
+    }
+
+    const QString path = folder + name;
+    if (!writeWhole(path, trvFileContents(stream.blocks), &reason)) {
+        prompts.message(QStringLiteral("Race data file %1 could not be written: %2")
+                                .arg(path, reason) +
+                        kCrLf + kNotSaved);
+        return {};
+    }
+    prompts.message(QStringLiteral("Race data file ") + name + QStringLiteral(" saved to ") + folder);
+    return path;
+}
+
+}  // namespace tarvel

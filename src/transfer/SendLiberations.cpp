@@ -1,0 +1,110 @@
+#include "SendLiberations.h"
+
+#include <QStringList>
+#include <vector>
+
+#include "AdminDatabase.h"
+#include "AdminLists.h"
+#include "ClockLink.h"
+#include "Progress.h"
+#include "Prompts.h"
+#include "Protocol.h"
+#include "SendInventory.h"
+#include "TextConversions.h"
+#include "TransferSteps.h"
+
+namespace tarvel {
+
+QByteArray liberationRecord(const QString& racenum, const QString& racedate,
+                            const QString& racename, const QString& racetype) {
+    return (PadText(racenum, 2, QStringLiteral("0"), false) + racedate.mid(2, 2) +
+            racedate.mid(0, 2) + PadText(racename, 8, QStringLiteral(" "), true) + racetype)
+        .toLatin1();
+}
+
+SendOrteResult sendLiberations(ClockLink& link, AdminDatabase& db, Prompts& prompts,
+                               Progress& progress, SendOrteView& view) {
+    SendOrteResult result;
+    const PortCloser closePort(link);
+
+    link.AddressPrefix = moduleAddress();
+    link.ReadClockStatus();
+    // No module: the exchange has said why.
+    if (link.status().ModuleSerial.isEmpty()) return result;
+    view.showClockStatus();
+    view.fillList();
+
+    // Every way out from here leaves the window idle: the list was read again, and
+    // Edit must not act on a row the user no longer sees.
+    struct Idle {
+        SendOrteView& view;
+        ~Idle() { view.showSent(); }
+    };
+
+    RecordSet& orte = db.recordSet(OrteSlot);
+    if (DbError e = orte.openTable(QStringLiteral("orte"))) {
+        const Idle idle{view};
+        view.reportError(e);
+        return result;
+    }
+    if (orte.count() == 0) {
+        view.showNoRows();
+        result.outcome = SendOrteResult::Outcome::NoRows;
+        return result;
+    }
+    const Idle idle{view};
+    if (orte.count() > kMostLiberationRecords) {
+        prompts.message(QStringLiteral("The clock holds at most %1 liberation points; %2 are "
+                                       "stored. Nothing was sent.")
+                            .arg(kMostLiberationRecords)
+                            .arg(orte.count()));
+        return result;
+    }
+    std::vector<QByteArray> records;
+    records.reserve(size_t(orte.count()));
+    for (orte.moveFirst(); !orte.eof(); orte.moveNext()) {
+        const QString racenum = orte.text(QStringLiteral("racenum"));
+        const QString racename = orte.text(QStringLiteral("racename"));
+        records.push_back(liberationRecord(racenum, orte.text(QStringLiteral("racedate")), racename,
+                                           orte.text(QStringLiteral("racetype"))));
+        // A shorter or longer record would shift the clock's fields.
+        if (records.back().size() != kLiberationRecordLength) {
+            prompts.message(QStringLiteral("The liberation point %1 %2 cannot be sent: its date or "
+                                           "race type is not stored in full. Nothing was sent.")
+                                .arg(racenum, racename.trimmed()));
+            return result;
+        }
+    }
+    orte.moveFirst();
+
+    progress.show();
+    progress.repaint();
+    const ProgressCloser closeProgress(progress);
+    const int total = int(records.size());
+    auto stoppedAfter = [&](int sent) {
+        progress.hide();
+        prompts.message(kCheckConnectionText + QStringLiteral("\r\n\r\n") +
+                        QStringLiteral("%1 of %2 liberation points were transferred.")
+                            .arg(sent)
+                            .arg(total));
+        result.pointsSent = sent;
+        return result;
+    };
+    // The module is asked once more right before the clear: the user may have
+    // taken it out since.
+    link.ReadClockStatus();
+    if (link.status().ModuleSerial.isEmpty()) return result;
+    if (blockNotTaken(link, link.ClockExchange(QByteArrayLiteral("IC0")))) return stoppedAfter(0);
+    for (int n = 1; n <= total; ++n) {
+        if (blockNotTaken(link, link.ClockExchange(QByteArrayLiteral("I0") + records[size_t(n - 1)])))
+            return stoppedAfter(n - 1);
+        result.lastCount = QString::number(n) + QStringLiteral(" Races Transferred");
+        progress.setCountText(result.lastCount);
+        progress.repaint();
+    }
+    result.pointsSent = total;
+    result.outcome = SendOrteResult::Outcome::Sent;
+    return result;
+}
+
+}  // namespace tarvel

@@ -1,0 +1,121 @@
+// tarvel-cli's race-file commands, run as a user would: "trv" against
+// tarvel-clocksim on a pseudo-terminal, "races" on a folder of race files.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "ClockSimProcess.h"
+
+namespace tarvel::test {
+namespace {
+
+const QString kRaceData = QStringLiteral(TARVEL_RACE_DATA);
+
+QByteArray bytesOf(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+struct CliTrv : ::testing::Test {
+    QTemporaryDir dir;
+    QString ini = dir.filePath("Tarvel.ini");
+    QString trv = dir.filePath("TRV") + "/";  // made by the first save
+
+    struct Run {
+        int exitCode;
+        QString out, err;
+    };
+    Run cli(const QStringList& args) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("TARVEL_TRV_DIR", trv);
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(TARVEL_CLI_PATH),
+                QStringList{"--settings", ini, "--port", QString::number(ClockSimProcess::kPort)} + args);
+        p.waitForFinished(60000);
+        return {p.exitCode(), QString::fromLocal8Bit(p.readAllStandardOutput()),
+                QString::fromLocal8Bit(p.readAllStandardError())};
+    }
+    void overwrite(const QString& path, const QByteArray& bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+};
+
+TEST_F(CliTrv, SavesPrintsThePathAndAnswersTheQuestionOnlyByFlag) {
+    ClockSimProcess sim(ini, {"--scenario", kRaceData + "/trv-race.sim"});
+    ASSERT_TRUE(sim.started()) << sim.errorText().toStdString();
+    const QByteArray golden = bytesOf(kRaceData + "/trv-race.golden");
+    const QString normal = trv + "04120712.045";
+    const QString alternative = trv + "06142512.045";
+
+    const Run first = cli({"trv"});
+    EXPECT_EQ(first.exitCode, 0) << first.err.toStdString();
+    EXPECT_EQ(first.out, normal + "\n");
+    EXPECT_TRUE(first.err.contains("[Tarvel]\nRace data file 04120712.045 saved to " + trv + "\n"))
+        << first.err.toStdString();
+    EXPECT_EQ(bytesOf(normal), golden);
+
+    // Without a flag the existing file stays as it is.
+    overwrite(normal, "kept\r\n");
+    const Run keep = cli({"trv"});
+    EXPECT_EQ(keep.exitCode, 1);
+    EXPECT_EQ(keep.out, "");
+    EXPECT_TRUE(keep.err.contains("[Save Race Data]\nFile already exists!  Do you want to replace it?\n"))
+        << keep.err.toStdString();
+    EXPECT_TRUE(keep.err.contains("Race data not saved.")) << keep.err.toStdString();
+    EXPECT_TRUE(keep.err.contains("--replace")) << keep.err.toStdString();
+    EXPECT_EQ(bytesOf(normal), "kept\r\n");
+    EXPECT_FALSE(QFile::exists(alternative));
+
+    const Run alt = cli({"trv", "--alternative"});
+    EXPECT_EQ(alt.exitCode, 0) << alt.err.toStdString();
+    EXPECT_EQ(alt.out, alternative + "\n");
+    EXPECT_EQ(bytesOf(alternative), golden);
+    EXPECT_EQ(bytesOf(normal), "kept\r\n");
+
+    const Run replace = cli({"trv", "--replace"});
+    EXPECT_EQ(replace.exitCode, 0) << replace.err.toStdString();
+    EXPECT_EQ(replace.out, normal + "\n");
+    EXPECT_EQ(bytesOf(normal), golden);
+    EXPECT_EQ(QDir(trv).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{"04120712.045", "06142512.045"}));
+
+    // The browser's list of what was saved.
+    const Run races = cli({"races"});
+    EXPECT_EQ(races.exitCode, 0);
+    EXPECT_EQ(races.out, "04120712.045\n06142512.045\n");
+}
+
+TEST_F(CliTrv, StopsWithoutAFileWhenTheModuleHasNoRaceData) {
+    ClockSimProcess sim(ini, {"--scenario", ClockSimProcess::scenario("empty")});
+    ASSERT_TRUE(sim.started()) << sim.errorText().toStdString();
+    const Run r = cli({"trv", "--replace"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_TRUE(r.err.contains("    No race data in RBM")) << r.err.toStdString();
+    EXPECT_FALSE(QDir(trv).exists());
+}
+
+TEST_F(CliTrv, BadUsageAndTheRaceFileList) {
+    for (const QStringList& args : {QStringList{"trv", "--replace", "--alternative"},
+                                    QStringList{"trv", "--yes"}, QStringList{"races", "a", "b"}}) {
+        EXPECT_EQ(cli(args).exitCode, 2) << args.join(' ').toStdString();
+    }
+    const Run list = cli({"races", kRaceData + "/racefiles"});
+    EXPECT_EQ(list.exitCode, 0);
+    EXPECT_EQ(list.out,
+              "04120712.045\ncomma.003\nempty.004\nLongTrainingName.1 T\nmixedCase.7z\n"
+              "quoted.008 T\nTRAIN001.002 T\n");
+    const Run missing = cli({"races", dir.filePath("nowhere")});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_EQ(missing.out, "");
+    EXPECT_TRUE(missing.err.contains("nowhere")) << missing.err.toStdString();
+}
+
+}  // namespace
+}  // namespace tarvel::test
