@@ -53,10 +53,8 @@ frmImportFiles::frmImportFiles(AdminContext& context, QWidget* parent)
     auto* search = new QVBoxLayout;
     search->addWidget(Label2);
     search->addWidget(Label3);
-    auto* folderRow = new QHBoxLayout;
-    folderRow->addWidget(txtFolder, 1);
-    folderRow->addWidget(Dir1);
-    search->addLayout(folderRow);
+    search->addWidget(txtFolder);
+    search->addWidget(Dir1);
     search->addWidget(Label4);
     search->addWidget(lstAdminFiles, 1);
     search->addWidget(Label1);
@@ -79,7 +77,7 @@ frmImportFiles::frmImportFiles(AdminContext& context, QWidget* parent)
     buttons->addWidget(cmdSend);
     buttons->addWidget(cmdCancel);
     grid->addLayout(buttons, 4, 0, 1, 3);
-    lstAdminFiles->setMinimumWidth(charWidth * 16);
+    lstAdminFiles->setMinimumWidth(charWidth * 20);
     // A name of 20 characters and its mark.
     lstImportFlyers->setMinimumSize(
         QFontMetrics(fixedPitchFont()).horizontalAdvance(QString(27, u'M')), 240);
