@@ -12,6 +12,7 @@
 #include "CliRace.h"
 #include "CliReceive.h"
 #include "CliTransfers.h"
+#include "CliWinSpeed.h"
 #include "ClockLink.h"
 #include "ConsoleProgress.h"
 #include "ConsolePrompts.h"
@@ -31,6 +32,8 @@ int usage() {
     std::fputs(
         "usage: tarvel-cli [--port N] [--settings FILE] status\n"
         "       tarvel-cli [--port N] [--settings FILE] blocks W|X\n"
+        "       tarvel-cli [--port N] [--settings FILE] winspeed [--date MM/DD[/YYYY]] [--out FILE]\n"
+        "                  [--yes] [--rename-old | --discard-old]\n"
         "       tarvel-cli [--port N] [--settings FILE] trv [--replace | --alternative]\n"
         "       tarvel-cli [--port N] [--settings FILE] send-birds \"FLYER NAME\" [--band KEY]... [--yes]\n"
         "       tarvel-cli [--port N] [--settings FILE] receive-birds [--add-owner]\n"
@@ -41,6 +44,12 @@ int usage() {
         "  status      read the clock status and print the status-bar panels, one per line\n"
         "  blocks W    step the arrival stream to its end, one block per line\n"
         "  blocks X    step the administration stream to its end, one block per line\n"
+        "  winspeed    read the race data and save them in the week's WinSpeed file; prints its path\n"
+        "    --date    the liberation date (default: the first race's date, this year)\n"
+        "    --out     the file (default: W00000nn.D00, nn the week, in the race data folder)\n"
+        "    --yes     save also when a race lacks its number or strike-out (WinSpeed notice)\n"
+        "    --rename-old   a file of a save more than 350 days older is kept as .Oyy\n"
+        "    --discard-old  ... or replaced; without either nothing is written\n"
         "  send-birds  send the flyer's inventory to the memory module; with --band, only the\n"
         "              birds of those 14-character band keys (in bird-list order); --yes answers\n"
         "              OK when the module holds another flyer's name (else nothing is sent)\n"
@@ -153,12 +162,18 @@ int main(int argc, char** argv) {
     const bool isStatus = rest == QStringList{QStringLiteral("status")};
     const bool isBlocks = rest.size() == 2 && rest[0] == QLatin1String("blocks") &&
                           (rest[1] == QLatin1String("W") || rest[1] == QLatin1String("X"));
+    std::optional<WinSpeedOptions> winspeed;
+    if (!rest.isEmpty() && rest[0] == QLatin1String("winspeed")) {
+        winspeed = parseWinSpeedOptions(rest.mid(1));
+        if (!winspeed) return usage();
+    }
     const bool isReceive =
         !rest.isEmpty() && rest[0] == QLatin1String("receive-birds") &&
         (rest.size() == 1 || (rest.size() == 2 && rest[1] == QLatin1String("--add-owner")));
     const SendCommand send = parseSendCommand(rest);
     if (send.kind == SendCommand::Kind::BadUsage) return usage();
-    if (!isStatus && !isBlocks && !trv && !isReceive && send.kind == SendCommand::Kind::None)
+    if (!isStatus && !isBlocks && !trv && !winspeed && !isReceive &&
+        send.kind == SendCommand::Kind::None)
         return usage();
 
     SettingsStore settings = settingsFile.isEmpty() ? SettingsStore() : SettingsStore(settingsFile);
@@ -172,6 +187,7 @@ int main(int argc, char** argv) {
     }
     SteadyClock clock;
     ClockLink link(serial, prompts, clock);
+    if (winspeed) return runWinSpeedCli(*winspeed, link);
     if (trv) return runTrvSave(link, prompts, *trv);
     if (isReceive) return runReceiveBirds(link, programFolder(), prompts, rest.size() == 2);
     if (send.kind != SendCommand::Kind::None)

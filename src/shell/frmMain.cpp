@@ -25,6 +25,7 @@
 #include "SendHandlers.h"
 #include "SerialPort.h"
 #include "TrvRaceFile.h"
+#include "WinSpeedFile.h"
 #include "frmBirdInventory.h"
 #include "frmClubData.h"
 #include "frmFlyerList.h"
@@ -41,7 +42,6 @@ namespace {
 // Commands whose windows or transfers have not landed yet: shown, but disabled.
 // A command leaves this list when its handler is connected.
 const QSet<QString> kNotYetBuilt = {
-    QStringLiteral("mnuWinSpeed"),
     QStringLiteral("mnuCompactDatabase"), QStringLiteral("mnuRepairDatabase"),
 };
 // Commands that need the database file (the Administration menu as a whole too).
@@ -175,6 +175,7 @@ void frmMain::buildMenus() {
     connect(BirdList, &QAction::triggered, this, &frmMain::BirdList_Click);
     connect(mnuImportDOS, &QAction::triggered, this, &frmMain::mnuImportDOS_Click);
     connect(mnuHelp, &QAction::triggered, this, &frmMain::mnuHelp_Click);
+    connect(mnuWinSpeed, &QAction::triggered, this, &frmMain::mnuWinSpeed_Click);
     connect(mnuDOSRaceData, &QAction::triggered, this, &frmMain::mnuDOSRaceData_Click);
     connect(mnuRaceReport, &QAction::triggered, this, &frmMain::mnuRaceReport_Click);
     refreshCommands();
@@ -426,6 +427,17 @@ void frmMain::mnuImportDOS_Click() {
     window->show();
     window->raise();
     window->activateWindow();
+}
+
+void frmMain::mnuWinSpeed_Click() {
+    if (!progress_) progress_ = new frmDataTrans(this);
+    RaceCommandContext race(ctx_.link, ctx_.prompts, *progress_, ctx_.colours,
+                            ctx_.programFolder, raceDataFolder());
+    race.showClockStatus = [this] { ShowClockStatus(); };
+    race.beep = [] { QApplication::beep(); };
+    race.captions = {mnuRaceData->title(), mnuDOSRaceData->text(), mnuRaceReport->text()};
+    runWinSpeed(race);
+    repaint();
 }
 
 frmRacefiles* frmMain::raceFilesWindow() const { return raceFilesWindow_.data(); }

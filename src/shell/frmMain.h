@@ -111,6 +111,7 @@ private:
     void attachTransfers(frmFlyerList& window);
     void attachTransfers(QWidget&) {}
     void mnuHelp_Click();
+    void mnuWinSpeed_Click();
 
     void centreOnScreen();
     void openStartupDatabase();

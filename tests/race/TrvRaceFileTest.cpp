@@ -1,8 +1,6 @@
 // The "TRV" race file: the memory module's blocks saved unchanged, through the
 // real clock link, against the in-process simulator or a scripted port.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -327,28 +325,6 @@ TEST(TrvRaceFile, AFolderThatCannotBeMadeIsReported) {
         << text.toStdString();
     EXPECT_TRUE(text.endsWith("\r\nRace data not saved."));
 }
-
-// A disk that fills up: no file may grow past the limit while it is set.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        old_ = signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        rlimit r = saved_;
-        r.rlim_cur = bytes;
-        set_ = setrlimit(RLIMIT_FSIZE, &r) == 0;
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        signal(SIGXFSZ, old_);
-    }
-    bool set() const { return set_; }
-
-private:
-    rlimit saved_{};
-    sighandler_t old_;
-    bool set_ = false;
-};
 
 TEST(TrvRaceFile, AFailedWriteIsReportedAndLeavesTheOldFile) {
     for (PromptAnswer replace : {PromptAnswer::Yes, PromptAnswer::No}) {

@@ -296,7 +296,7 @@ TEST_F(MainFixture, MenuTreeCaptionsAndWhatWorksNow) {
           {"BirdList", "&Bird Inventory", true},
           {"liberationdata", "&Liberation Data", true}}},
         {{"mnuRaceData", "&Race Information", true},
-         {{"mnuWinSpeed", "Save Race Data for WinSpeed", false},
+         {{"mnuWinSpeed", "Save Race Data for WinSpeed", true},
           {"hyphen7", "-", true},
           {"mnuRaceReport", "Tarvel Race Data Reports", true},
           {"mnuDOSRaceData", "Save Race Data (\"TRV\" style)", true}}},
