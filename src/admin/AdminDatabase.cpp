@@ -6,10 +6,12 @@
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QUrl>
 #include <algorithm>
 #include <atomic>
+#include <sqlite3.h>
 #include <vector>
 
 #include "SchemaSql.h"
@@ -351,6 +353,123 @@ DbError AdminDatabase::deleteRows(Slot slot, const QString& table, const Conditi
     if (!q.exec()) return dbErrorFrom(q.lastError());
     if (removed) *removed = q.numRowsAffected();
     return {};
+}
+
+// The engine's own statement behind a PreparedStatement: Qt's binding costs more than the
+// engine's work when the same statement runs half a million times.
+class StatementHandle {
+  public:
+    ~StatementHandle() { sqlite3_finalize(stmt); }
+    sqlite3* db = nullptr;
+    sqlite3_stmt* stmt = nullptr;
+};
+
+namespace {
+
+// The connection's engine handle; null when the driver is not the SQLite one.
+sqlite3* engineHandle(const QSqlDatabase& db) {
+    const QVariant v = db.driver() ? db.driver()->handle() : QVariant();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0) return nullptr;
+    return *static_cast<sqlite3* const*>(v.constData());
+}
+
+DbError engineError(sqlite3* db) {
+    return dbErrorFrom(QSqlError(QString(), QString::fromUtf8(sqlite3_errmsg(db)),
+                                 QSqlError::StatementError,
+                                 QString::number(sqlite3_extended_errcode(db))));
+}
+
+DbError prepareStatement(const QString& connection, const QString& sql,
+                         std::unique_ptr<StatementHandle>& out) {
+    if (connection.isEmpty()) return {kNotOpen, QStringLiteral("The database is not open.")};
+    auto handle = std::make_unique<StatementHandle>();
+    handle->db = engineHandle(QSqlDatabase::database(connection, false));
+    if (!handle->db) return {kNotOpen, QStringLiteral("The database is not open.")};
+    const QByteArray text = sql.toUtf8();
+    if (sqlite3_prepare_v2(handle->db, text.constData(), int(text.size()), &handle->stmt,
+                           nullptr) != SQLITE_OK)
+        return engineError(handle->db);
+    out = std::move(handle);
+    return {};
+}
+
+}  // namespace
+
+PreparedStatement::PreparedStatement() = default;
+PreparedStatement::~PreparedStatement() = default;
+
+DbError PreparedStatement::run(const QVariantList& values) {
+    if (!statement_) return {kNotOpen, QStringLiteral("The statement is not prepared.")};
+    sqlite3_stmt* stmt = statement_->stmt;
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    for (int i = 0; i < values.size(); ++i) {
+        const QVariant& v = values.at(i);
+        int rc = SQLITE_OK;
+        switch (v.typeId()) {
+            case QMetaType::Int:
+            case QMetaType::LongLong:
+            case QMetaType::UInt:
+            case QMetaType::ULongLong:
+                rc = sqlite3_bind_int64(stmt, i + 1, v.toLongLong());
+                break;
+            default:
+                if (v.isNull()) {
+                    rc = sqlite3_bind_null(stmt, i + 1);
+                } else {
+                    const QString text = v.toString();
+                    rc = sqlite3_bind_text16(stmt, i + 1, text.utf16(), int(text.size() * 2),
+                                             SQLITE_TRANSIENT);
+                }
+                break;
+        }
+        if (rc != SQLITE_OK) return engineError(statement_->db);
+    }
+    int rc = sqlite3_step(stmt);
+    if (counts_ && rc == SQLITE_ROW) {
+        result_ = sqlite3_column_int64(stmt, 0);
+        rc = sqlite3_step(stmt);
+    } else if (!counts_ && rc == SQLITE_DONE) {
+        result_ = sqlite3_last_insert_rowid(statement_->db);
+    }
+    // Reset at once: no statement of ours stays open across a commit.
+    const DbError error = rc == SQLITE_DONE ? DbError{} : engineError(statement_->db);
+    sqlite3_reset(stmt);
+    return error;
+}
+
+DbError AdminDatabase::prepareInsert(Slot slot, const QString& table, const QStringList& columns,
+                                     PreparedStatement& out) {
+    out.statement_.reset();
+    const QString& connection = state(slot).connection;
+    if (connection.isEmpty()) return {kNotOpen, QStringLiteral("The database is not open.")};
+    if (!RecordSet::isKnownTable(table))
+        return {kTableNotFound, QStringLiteral("Cannot find the table '%1'.").arg(table)};
+    FieldValues named;
+    for (const QString& c : columns) named.emplace_back(c, QVariant());
+    QStringList names;
+    if (DbError e = RecordSet::columnNames(connection, table.toLower(), named, names)) return e;
+    const QStringList marks(names.size(), QStringLiteral("?"));
+    out.counts_ = false;
+    return prepareStatement(connection,
+                            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                .arg(table.toLower(), names.join(", "), marks.join(", ")),
+                            out.statement_);
+}
+
+DbError AdminDatabase::prepareCount(Slot slot, const QString& table, const Condition& where,
+                                    PreparedStatement& out) {
+    out.statement_.reset();
+    const QString& connection = state(slot).connection;
+    if (connection.isEmpty()) return {kNotOpen, QStringLiteral("The database is not open.")};
+    if (!RecordSet::isKnownTable(table))
+        return {kTableNotFound, QStringLiteral("Cannot find the table '%1'.").arg(table)};
+    if (!where.isValid())
+        return {kItemNotFound, QStringLiteral("Invalid column name in a condition.")};
+    QString sql = QStringLiteral("SELECT count(*) FROM ") + table.toLower();
+    if (!where.sql().isEmpty()) sql += QStringLiteral(" WHERE ") + where.sql();
+    out.counts_ = true;
+    return prepareStatement(connection, sql, out.statement_);
 }
 
 QString AdminDatabase::queryPlan(Slot slot, const QString& table, const Condition& where) {

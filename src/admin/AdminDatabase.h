@@ -5,6 +5,7 @@
 #include <QString>
 #include <array>
 #include <functional>
+#include <memory>
 
 #include "DatabaseHold.h"
 #include "DbError.h"
@@ -34,6 +35,30 @@ void ReportDatabaseUnavailable(Prompts& prompts, int errorNumber, const QString&
 DbError createAdminDatabase(const QString& path);
 // The user_version of a file that has every step of schema.sql.
 int currentSchemaVersion();
+
+class StatementHandle;
+
+// A statement prepared once on a slot's connection and run many times with new values: a
+// bulk job (an import of many thousand birds) spends its time in the engine, not in
+// preparing. Made by AdminDatabase::prepareInsert and prepareCount; it must not outlive the
+// slot's connection.
+class PreparedStatement {
+  public:
+    PreparedStatement();
+    ~PreparedStatement();
+    PreparedStatement(const PreparedStatement&) = delete;
+    PreparedStatement& operator=(const PreparedStatement&) = delete;
+    // Binds values in order and runs the statement.
+    DbError run(const QVariantList& values);
+    // After run: the new row's id (insert) or the number of rows (count).
+    qint64 result() const { return result_; }
+
+  private:
+    friend class AdminDatabase;
+    std::unique_ptr<StatementHandle> statement_;
+    bool counts_ = false;
+    qint64 result_ = 0;
+};
 
 class AdminDatabase {
   public:
@@ -66,6 +91,13 @@ class AdminDatabase {
                       qint64* newId = nullptr);
     DbError deleteRows(Slot slot, const QString& table, const Condition& where,
                        int* removed = nullptr);
+    // INSERT INTO table (columns) with one value per column at each run.
+    DbError prepareInsert(Slot slot, const QString& table, const QStringList& columns,
+                          PreparedStatement& out);
+    // The number of rows of table matching a condition of where's shape; each run binds
+    // new values in place of where's.
+    DbError prepareCount(Slot slot, const QString& table, const Condition& where,
+                         PreparedStatement& out);
     // EXPLAIN QUERY PLAN of the result-set query for table and where, one step per line.
     QString queryPlan(Slot slot, const QString& table, const Condition& where);
 

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "CliAdmin.h"
+#include "CliImport.h"
 #include "CliMaintenance.h"
 #include "CliRace.h"
 #include "CliReceive.h"
@@ -16,6 +17,8 @@
 #include "ClockLink.h"
 #include "ConsoleProgress.h"
 #include "ConsolePrompts.h"
+#include "DatabaseCommands.h"
+#include "AdminDatabase.h"
 #include "MonotonicClock.h"
 #include "ProgramFolders.h"
 #include "Protocol.h"
@@ -40,6 +43,7 @@ int usage() {
         "       tarvel-cli [--port N] [--settings FILE] send-liberations\n"
         "       tarvel-cli clubs | flyers [SEARCH] | birds \"FLYER NAME\" | liberations\n"
         "       tarvel-cli races [DIR]\n"
+        "       tarvel-cli import-dos S-FILE --club \"CLUB NAME\" [--flyer \"FLYER NAME\"]...\n"
         "       tarvel-cli compact | repair | backups\n"
         "  status      read the clock status and print the status-bar panels, one per line\n"
         "  blocks W    step the arrival stream to its end, one block per line\n"
@@ -66,6 +70,8 @@ int usage() {
         "              alternative name, and without either nothing is written\n"
         "  races       the race files of DIR (default: the race data folder), as the\n"
         "              race file browser lists them\n"
+        "  import-dos  import the flyers of a DOS club file (or the named ones) with their birds\n"
+        "              into the club of that name; their bird files lie beside it\n"
         "  compact     compact the database (a backup of it is kept first)\n"
         "  repair      repair a damaged database (kept as a backup), then compact it\n"
         "  backups     the database's backups, newest first\n"
@@ -151,6 +157,11 @@ int main(int argc, char** argv) {
     ConsolePrompts prompts;
     if (const int listed = runAdminListing(rest, programFolder(), prompts); listed >= 0)
         return listed;
+    const auto backup = [&prompts] {
+        return BackupBeforeImport(DatabasePathFor(programFolder()), prompts);
+    };
+    if (const int imported = runImportDos(rest, programFolder(), prompts, backup); imported >= 0)
+        return imported;
 
     if (const int listed = runRaceListing(rest, prompts); listed >= 0) return listed;
     if (const int done = runMaintenanceCommand(rest, programFolder(), prompts); done >= 0)

@@ -29,6 +29,13 @@ public:
     // Save dialog: the chosen path, nullopt when cancelled.
     virtual std::optional<QString> saveFile(const QString& title, const QString& initialPath,
                                             const QString& filter) = 0;
+    // Folder chooser (it stands for the drive and folder lists): the chosen folder,
+    // nullopt when cancelled. A front end without one never chooses.
+    virtual std::optional<QString> chooseFolder(const QString& title, const QString& initialFolder) {
+        (void)title;
+        (void)initialFolder;
+        return std::nullopt;
+    }
 
     // The common case: a message with the OK button only.
     void message(const QString& text, const QString& title = {},

@@ -69,4 +69,10 @@ std::optional<QString> QtPrompts::saveFile(const QString& title, const QString& 
     return path;
 }
 
+std::optional<QString> QtPrompts::chooseFolder(const QString& title, const QString& initialFolder) {
+    const QString folder = QFileDialog::getExistingDirectory(parent_, title, initialFolder);
+    if (folder.isEmpty()) return std::nullopt;
+    return folder;
+}
+
 }  // namespace tarvel

@@ -16,6 +16,8 @@ public:
                                  const QString& defaultText) override;
     std::optional<QString> saveFile(const QString& title, const QString& initialPath,
                                     const QString& filter) override;
+    std::optional<QString> chooseFolder(const QString& title,
+                                        const QString& initialFolder) override;
 
 private:
     QWidget* parent_;

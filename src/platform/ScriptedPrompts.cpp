@@ -39,6 +39,18 @@ std::optional<QString> ScriptedPrompts::saveFile(const QString& title, const QSt
     return value;
 }
 
+std::optional<QString> ScriptedPrompts::chooseFolder(const QString& title, const QString&) {
+    prompts_.push_back(Prompt{QString(), title, PromptIcon::None, PromptButtons::Ok, PromptAnswer::Ok, false});
+    if (folders_.empty()) {
+        unexpected_ << title;
+        return std::nullopt;
+    }
+    const auto [answered, value] = folders_.front();
+    folders_.pop_front();
+    if (!answered) return std::nullopt;
+    return value;
+}
+
 QStringList ScriptedPrompts::texts() const {
     QStringList out;
     for (const Prompt& p : prompts_) out << p.text;

@@ -17,11 +17,14 @@ public:
                                  const QString& defaultText) override;
     std::optional<QString> saveFile(const QString& title, const QString& initialPath,
                                     const QString& filter) override;
+    std::optional<QString> chooseFolder(const QString& title,
+                                        const QString& initialFolder) override;
 
     // Answers for questions (Yes/No...), input boxes and save dialogs, in order.
     void queueAnswer(PromptAnswer a) { answers_.push_back(a); }
     void queueInput(std::optional<QString> v) { inputs_.push_back({v.has_value(), v.value_or(QString())}); }
     void queueSaveFile(std::optional<QString> v) { saves_.push_back({v.has_value(), v.value_or(QString())}); }
+    void queueFolder(std::optional<QString> v) { folders_.push_back({v.has_value(), v.value_or(QString())}); }
     // OK-only messages need no queued answer unless strict.
     void setStrict(bool strict) { strict_ = strict; }
 
@@ -37,6 +40,7 @@ private:
     // (answered, text): an unanswered entry is a cancel.
     std::deque<std::pair<bool, QString>> inputs_;
     std::deque<std::pair<bool, QString>> saves_;
+    std::deque<std::pair<bool, QString>> folders_;
     QStringList unexpected_;
     bool strict_ = false;
 };

@@ -5,9 +5,11 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTime>
@@ -31,6 +33,7 @@
 #include "frmFlyerList.h"
 #include "frmConfig.h"
 #include "frmDataTrans.h"
+#include "frmImportFiles.h"
 #include "frmLiberations.h"
 #include "frmRacefiles.h"
 #include "frmRestoreBackup.h"
@@ -42,7 +45,6 @@ namespace {
 // Commands whose windows or transfers have not landed yet: shown, but disabled.
 // A command leaves this list when its handler is connected.
 const QSet<QString> kNotYetBuilt = {
-    QStringLiteral("mnuImportDOS"),
 };
 // Commands that need the database file (the Administration menu as a whole too).
 const QSet<QString> kNeedDatabase = {QStringLiteral("mnuCompactDatabase"),
@@ -174,6 +176,7 @@ void frmMain::buildMenus() {
     connect(liberationdata, &QAction::triggered, this, &frmMain::liberationdata_Click);
     connect(FlyerData, &QAction::triggered, this, &frmMain::FlyerData_Click);
     connect(BirdList, &QAction::triggered, this, &frmMain::BirdList_Click);
+    connect(mnuImportDOS, &QAction::triggered, this, &frmMain::mnuImportDOS_Click);
     connect(mnuHelp, &QAction::triggered, this, &frmMain::mnuHelp_Click);
     connect(mnuWinSpeed, &QAction::triggered, this, &frmMain::mnuWinSpeed_Click);
     connect(mnuDOSRaceData, &QAction::triggered, this, &frmMain::mnuDOSRaceData_Click);
@@ -397,11 +400,43 @@ frmLiberations* frmMain::liberationWindow() const { return liberationWindow_.dat
 frmFlyerList* frmMain::flyerWindow() const { return flyerWindow_.data(); }
 frmBirdInventory* frmMain::birdWindow() const { return birdWindow_.data(); }
 frmRestoreBackup* frmMain::restoreWindow() const { return restoreWindow_.data(); }
+frmImportFiles* frmMain::importWindow() const { return importWindow_.data(); }
 
 void frmMain::clubdata_Click() { openDataWindow(clubWindow_); }
 void frmMain::liberationdata_Click() { openDataWindow(liberationWindow_); }
 void frmMain::FlyerData_Click() { openDataWindow(flyerWindow_); }
 void frmMain::BirdList_Click() { openDataWindow(birdWindow_); }
+
+void frmMain::mnuImportDOS_Click() {
+    if (importWindow_) {
+        importWindow_->show();
+        importWindow_->raise();
+        importWindow_->activateWindow();
+        return;
+    }
+    auto* window = new frmImportFiles(admin_, this);
+    window->startAddingClub = [this] {
+        clubdata_Click();
+        if (clubWindow_ && clubWindow_->cmdClubAddNew->isEnabled()) clubWindow_->cmdClubAddNew->click();
+    };
+    window->updateConfiguration = [this](const QString& concourse, const QString& combine) {
+        config_->concrs->setText(concourse);
+        config_->combn->setText(combine);
+        config_->save_config->click();
+    };
+    window->backupBeforeImport = [this] {
+        return BackupBeforeImport(ctx_.database.DatabasePath, ctx_.prompts);
+    };
+    importWindow_ = window;
+    if (!window->Form_Load()) {
+        // No club to import into, or no database: the window has said so and has nothing to show.
+        window->close();
+        return;
+    }
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
 
 void frmMain::mnuWinSpeed_Click() {
     RaceCommandContext race(ctx_.link, ctx_.prompts, progressWindow(), ctx_.colours,

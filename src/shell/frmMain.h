@@ -27,6 +27,7 @@ class frmRestoreBackup;
 class frmBirdInventory;
 class frmClubData;
 class frmFlyerList;
+class frmImportFiles;
 class frmLiberations;
 class ReceiveWindows;
 
@@ -50,6 +51,7 @@ public:
     // The race file chosen in the race file browser, for the race report.
     QString SelectedRaceFile;
     frmRestoreBackup* restoreWindow() const;
+    frmImportFiles* importWindow() const;
     // Status bar panel 1 to 12.
     QString panelText(int panel) const;
 
@@ -102,6 +104,7 @@ private:
     void BirdList_Click();
     void mnuDOSRaceData_Click();
     void mnuRaceReport_Click();
+    void mnuImportDOS_Click();
     // Brings a loaded window up again, or creates and loads it.
     template <class Window>
     void openDataWindow(QPointer<Window>& window);
@@ -139,6 +142,7 @@ private:
     QPointer<frmRestoreBackup> restoreWindow_;
     frmDataTrans* progress_ = nullptr;
     std::unique_ptr<ReceiveWindows> receive_;
+    QPointer<frmImportFiles> importWindow_;
     QTimer* clockTimer_ = nullptr;
     QString helpFile_;
     bool databaseAvailable_ = true;

@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QListWidget>
@@ -28,6 +29,7 @@
 #include "frmFlyerList.h"
 #include "frmConfig.h"
 #include "frmDataTrans.h"
+#include "frmImportFiles.h"
 #include "frmLiberations.h"
 #include "frmMain.h"
 #include "frmRacefiles.h"
@@ -288,7 +290,7 @@ TEST_F(MainFixture, MenuTreeCaptionsAndWhatWorksNow) {
     };
     const std::vector<std::pair<Item, std::vector<Item>>> tree = {
         {{"file", "&File", true},
-         {{"mnuImportDOS", "Import DOS Files", false}, {"hyphen6", "-", true}, {"exit", "E&xit", true}}},
+         {{"mnuImportDOS", "Import DOS Files", true}, {"hyphen6", "-", true}, {"exit", "E&xit", true}}},
         {{"mnuAdmin", "&Administration", true},
          {{"clubdata", "&Club Data", true},
           {"FlyerData", "&Flyer Data", true},
@@ -375,6 +377,55 @@ TEST_F(MainFixture, CaptionAfterSaveShowsTheStoredValues) {
     EXPECT_EQ(config.combn->text(), "X0");
     EXPECT_EQ(main->windowTitle(), "Tarvel     Concourse = ABC0 Combine = X0");
     EXPECT_TRUE(f.prompts.prompts().empty()) << f.prompts.texts().join("|").toStdString();
+}
+
+TEST_F(MainFixture, ImportWithoutAClubStartsOneAndAnImportCanUpdateTheSettings) {
+    installDatabase();
+    // The race data folder, where the import window looks first, holds one club file.
+    const QString trv = f.dir.filePath("TRV");
+    ASSERT_TRUE(QDir().mkpath(trv));
+    auto write = [&](const QString& name, const QByteArray& text) {
+        QFile file(trv + "/" + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    };
+    write("S4321CD.DAT", "\"S3   0301001ANNA LOFT           12345671234567\"\r\n");
+    write("Z0301.001", "\"AU22ANNA000001H00000000011\"\r\n");
+    const QByteArray before = qgetenv("TARVEL_TRV_DIR");
+    qputenv("TARVEL_TRV_DIR", trv.toLocal8Bit());
+    start();
+    showMain();
+
+    main->mnuImportDOS->trigger();
+    EXPECT_EQ(f.prompts.texts(), QStringList{"You must first enter a club"});
+    f.prompts.clear();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(main->importWindow(), nullptr);
+    frmClubData* clubs = main->clubWindow();
+    ASSERT_NE(clubs, nullptr);
+    EXPECT_TRUE(clubs->isVisible());
+    EXPECT_TRUE(clubs->adding());
+    clubs->txtClubName->setText("Hawks");
+    clubs->cmdClubSave->click();
+
+    main->mnuImportDOS->trigger();
+    frmImportFiles* import = main->importWindow();
+    ASSERT_NE(import, nullptr);
+    EXPECT_TRUE(import->isVisible());
+    import->lstAdminFiles->setCurrentRow(0);
+    emit import->lstAdminFiles->itemClicked(import->lstAdminFiles->item(0));
+    EXPECT_EQ(import->windowTitle(), "Import Files from: Concourse 4321 Combine CD");
+    import->Check2->setChecked(true);
+    import->cmdSend->click();
+    EXPECT_EQ(import->lblImportSummary->text(), "1 flyer(s) and 1 bird(s) imported.");
+    EXPECT_EQ(f.rawValue("Config/Concourse"), "4321");
+    EXPECT_EQ(f.rawValue("Config/Combine"), "CD");
+    EXPECT_EQ(main->windowTitle(), "Tarvel     Concourse = 4321 Combine = CD");
+    EXPECT_FALSE(main->config().isVisible());
+    main->mnuImportDOS->trigger();
+    EXPECT_EQ(main->importWindow(), import);  // brought up again, not created twice
+    EXPECT_TRUE(f.prompts.prompts().empty()) << f.prompts.texts().join("|").toStdString();
+    qputenv("TARVEL_TRV_DIR", before);
 }
 
 TEST_F(MainFixture, HelpOpensTheHelpFileOrSaysWhyNot) {

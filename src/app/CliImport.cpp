@@ -1,0 +1,137 @@
+#include "CliImport.h"
+
+#include <QFileInfo>
+#include <cstdio>
+
+#include "AdminDatabase.h"
+#include "CliAdmin.h"
+#include "CliSupport.h"
+#include "ConsoleProgress.h"
+#include "DosImport.h"
+#include "Prompts.h"
+#include "RecordSet.h"
+
+namespace tarvel {
+
+namespace {
+
+const char kUsage[] =
+    "usage: tarvel-cli import-dos S-FILE --club \"CLUB NAME\" [--flyer \"FLYER NAME\"]...\n";
+
+// How a name typed on the command line meets a name of the file: any letter case, no trailing
+// blanks (the file fills names to 20 with blanks).
+QString nameKey(const QString& name) {
+    qsizetype n = name.size();
+    while (n > 0 && name.at(n - 1) == u' ') --n;
+    return foldName(name.left(n));
+}
+
+}  // namespace
+
+int runImportDos(const QStringList& args, const QString& programFolder, Prompts& prompts,
+                 const std::function<bool()>& backupBeforeImport) {
+    if (args.isEmpty() || args.first() != QLatin1String("import-dos")) return -1;
+    QString clubFile, clubName;
+    bool haveClub = false;
+    QStringList flyerNames;
+    for (int i = 1; i < args.size(); ++i) {
+        const QString& a = args.at(i);
+        if (a == QLatin1String("--club") && i + 1 < args.size() && !haveClub) {
+            clubName = args.at(++i);
+            haveClub = true;
+        } else if (a == QLatin1String("--flyer") && i + 1 < args.size()) {
+            flyerNames << args.at(++i);
+        } else if (clubFile.isEmpty() && !a.startsWith(QLatin1String("--"))) {
+            clubFile = a;
+        } else {
+            clubFile.clear();
+            break;
+        }
+    }
+    if (clubFile.isEmpty() || !haveClub) {
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
+
+    AdminDatabase db(programFolder);
+    if (!openedForCli(db, ClubsSlot, programFolder, prompts) ||
+        !openedForCli(db, FlyersSlot, programFolder, prompts))
+        return 1;
+    RecordSet& clubs = db.recordSet(ClubsSlot);
+    if (DbError e = clubs.openTable(QStringLiteral("clubs"))) {
+        prompts.message(e.description + QStringLiteral(" #:") + QString::number(e.number));
+        return 1;
+    }
+    if (clubs.count() == 0) {
+        prompts.message(QStringLiteral("You must first enter a club"));
+        return 1;
+    }
+    // The club window's rule: the first club of that name.
+    if (DbError e = clubs.open(QStringLiteral("clubs"),
+                               Condition::nameEquals(QStringLiteral("ClubName"), clubName))) {
+        prompts.message(e.description + QStringLiteral(" #:") + QString::number(e.number));
+        return 1;
+    }
+    if (clubs.count() == 0) {
+        prompts.message(QStringLiteral("No club is named \"%1\".").arg(clubName));
+        return 1;
+    }
+    clubs.moveFirst();
+    const qint64 clubId = clubs.value(QStringLiteral("ClubID")).toLongLong();
+
+    const ClubFile file = readClubFile(clubFile);
+    if (!file.error.isEmpty()) {
+        prompts.message(file.error);
+        return 1;
+    }
+    std::vector<FlyerMark> marks;
+    if (DbError e = markFlyers(db, file.flyers, marks)) {
+        prompts.message(QStringLiteral("Error retrieving import data. ") + e.description);
+        return 1;
+    }
+    int newFlyers = 0;
+    for (size_t i = 0; i < file.flyers.size(); ++i) {
+        if (marks[i] == FlyerMark::Ambiguous) continue;
+        if (marks[i] == FlyerMark::New) ++newFlyers;
+        printLine(flyerImportLine(file.flyers[i], marks[i]));
+    }
+
+    DosImportJob job;
+    job.folder = QFileInfo(clubFile).absolutePath();
+    job.flyers = file.flyers;
+    job.clubId = clubId;
+    job.backupBeforeImport = backupBeforeImport;
+    if (!flyerNames.isEmpty()) {
+        std::vector<int> chosen;
+        for (const QString& wanted : flyerNames) {
+            bool found = false;
+            for (size_t i = 0; i < file.flyers.size(); ++i) {
+                if (nameKey(file.flyers[i].name) != nameKey(wanted)) continue;
+                chosen.push_back(int(i));
+                found = true;
+            }
+            if (!found) {
+                prompts.message(QStringLiteral("No flyer is named \"%1\" in %2.")
+                                    .arg(wanted, QFileInfo(clubFile).fileName()));
+                return 1;
+            }
+        }
+        job.chosen = std::move(chosen);
+    }
+    if (newFlyers == 0) {
+        printLine(QStringLiteral("Flyers already imported."));
+        return 0;
+    }
+
+    ConsoleProgress progress;
+    const DosImportResult result = importDosFlyers(db, job, prompts, progress);
+    if (result.failure)
+        prompts.message(result.failure.description + QStringLiteral(" #:") +
+                        QString::number(result.failure.number));
+    if (result.stopped && !result.failure) return 1;
+    printLine(QStringLiteral("Flyer(s) imported."));
+    printLine(importSummary(result));
+    return result.stopped || result.failedFlyers > 0 ? 1 : 0;
+}
+
+}  // namespace tarvel

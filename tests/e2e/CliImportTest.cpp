@@ -1,0 +1,121 @@
+// tarvel-cli import-dos, run as a user would, on the DOS fixture files.
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "AdminDatabase.h"
+#include "DosImportTestSupport.h"
+
+namespace tarvel::test {
+namespace {
+
+struct CliImport : ::testing::Test {
+    QTemporaryDir home;
+    DosFixture club{"club"};
+    std::unique_ptr<AdminDatabase> db;
+
+    void SetUp() override {
+        ASSERT_FALSE(createAdminDatabase(DatabasePathFor(home.path())));
+        db = std::make_unique<AdminDatabase>(home.path());
+        for (Slot s : {ClubsSlot, FlyersSlot, BirdsSlot, OrteSlot})
+            ASSERT_FALSE(db->OpenAdminDatabase(s, "vbdemoworkspace"));
+        ASSERT_FALSE(db->insertRow(ClubsSlot, "clubs", {{"ClubID", 7}, {"ClubName", "Hawks"}}));
+        ASSERT_FALSE(db->insertRow(ClubsSlot, "clubs", {{"ClubID", 12}, {"ClubName", "Doves"}}));
+        qint64 existing = 0;
+        ASSERT_FALSE(db->insertRow(FlyersSlot, "flyerlist",
+                                   {{"ClubID", 7}, {"Name", "Existing Flyer"}}, &existing));
+        ASSERT_FALSE(db->insertRow(BirdsSlot, "birds",
+                                   {{"BirdFlyerID", existing}, {"NatOrg", "us"}, {"HatchYr", "19"},
+                                    {"clubletters", "prex"}, {"bnumber", "000001"}, {"sex", "C"},
+                                    {"elecnumber", "0000000000"}, {"color", "["}, {"type", "1"}}));
+    }
+    struct Run {
+        int exitCode;
+        QString out, err;
+    };
+    Run cli(const QStringList& args) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("TARVEL_HOME", home.path());
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(TARVEL_CLI_PATH), args);
+        p.waitForFinished(60000);
+        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+                QString::fromUtf8(p.readAllStandardError())};
+    }
+    QStringList rows(const QString& table, const QStringList& columns) {
+        RecordSet& rs = db->recordSet(OrteSlot);
+        EXPECT_FALSE(rs.openTable(table));
+        QStringList out;
+        for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+            QStringList values;
+            for (const QString& c : columns) values << rs.text(c);
+            out << values.join(u'|');
+        }
+        return out;
+    }
+};
+
+TEST_F(CliImport, EveryFlyerIntoTheNamedClubWithTheWindowsMessagesOnStandardError) {
+    const Run r = cli({"import-dos", club.file("S1234AB.DAT"), "--club", "doves"});
+    EXPECT_EQ(rows("flyerlist", kFlyerRowColumns), kImportedFlyers);
+    EXPECT_EQ(rows("birds", kBirdRowColumns), kImportedBirds);
+    EXPECT_EQ(r.out, "SMITH, JOHN         [   ]\n"
+                     "DE VRIES[   ]\n"
+                     "o'brien pat         [   ]\n"
+                     "NO BIRDS            [   ]\n"
+                     "EXISTING FLYER      [X]\n"
+                     "DUPLICATE BANDS     [   ]\n"
+                     "                    [   ]\n"
+                     "Flyer(s) imported.\n"
+                     "4 flyer(s) and 9 bird(s) imported.\n");
+    QString messages;
+    for (const QString& m : kImportMessages) messages += "[Tarvel]\n" + m + "\n";
+    EXPECT_EQ(r.err, messages);
+    EXPECT_EQ(r.exitCode, 1);  // two flyers could not come in
+}
+
+TEST_F(CliImport, NamedFlyersOnlyInAnyLetterCase) {
+    const Run r = cli({"import-dos", club.file("S1234AB.DAT"), "--club", "Doves", "--flyer",
+                       "de vries", "--flyer", "Smith, John"});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(r.out.endsWith("Flyer(s) imported.\n2 flyer(s) and 5 bird(s) imported.\n"))
+        << r.out.toStdString();
+    EXPECT_EQ(rows("flyerlist", kFlyerRowColumns), kImportedFlyers.mid(0, 3));
+    EXPECT_EQ(rows("birds", kBirdRowColumns), kImportedBirds.mid(0, 6));
+    // The database as it was before the import is kept as a backup beside it.
+    const Run listed = cli({"backups"});
+    EXPECT_EQ(listed.out.count('\n'), 1) << listed.out.toStdString();
+    EXPECT_TRUE(listed.out.contains("zevorizovu-")) << listed.out.toStdString();
+}
+
+TEST_F(CliImport, RefusalsWriteNothing) {
+    const QString file = club.file("S1234AB.DAT");
+    struct Case {
+        QStringList args;
+        int exitCode;
+        QString err;
+    } cases[] = {
+        {{"import-dos", file}, 2, "usage: tarvel-cli import-dos"},
+        {{"import-dos", "--club", "Doves"}, 2, "usage: tarvel-cli import-dos"},
+        {{"import-dos", file, "--club", "Eagles"}, 1, "No club is named \"Eagles\"."},
+        {{"import-dos", file, "--club", "Doves", "--flyer", "Nobody"}, 1,
+         "No flyer is named \"Nobody\" in S1234AB.DAT."},
+        {{"import-dos", club.file("S0000XX.DAT"), "--club", "Doves"}, 1,
+         "Error retrieving data.  No import files found.\n"
+         "Please go to the Options menu and change\n"
+         "the Concourse and Combine descriptions."},
+    };
+    for (const Case& c : cases) {
+        const Run r = cli(c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.args.join(' ').toStdString();
+        EXPECT_TRUE(r.err.contains(c.err)) << r.err.toStdString();
+    }
+    EXPECT_EQ(rows("flyerlist", {"Name"}), QStringList{"Existing Flyer"});
+    EXPECT_EQ(rows("birds", {"bnumber"}), QStringList{"000001"});
+}
+
+}  // namespace
+}  // namespace tarvel::test
