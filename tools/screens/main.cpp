@@ -1,7 +1,8 @@
 // Saves each administration window, filled with sample data, as a PNG file in the
 // folder given (default: the current folder). Run it under xvfb-run to see the
 // fonts and metrics of a real display:
-//   xvfb-run -a -s '-screen 0 1280x1024x24' build/bin/tarvel-screens shots/
+//   xvfb-run -a -s '-screen 0 1280x1024x24' build/bin/tarvel-screens shots/ [DOS-FOLDER]
+// A folder of DOS club files adds the import window with its first file chosen.
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -20,6 +21,7 @@
 #include "frmBirdInventory.h"
 #include "frmClubData.h"
 #include "frmFlyerList.h"
+#include "frmImportFiles.h"
 #include "frmLiberations.h"
 #include "frmRacefiles.h"
 
@@ -119,5 +121,20 @@ int main(int argc, char** argv) {
     ok = save<frmBirdInventory>(context, out.filePath("birds.png")) && ok;
     ok = save<frmLiberations>(context, out.filePath("liberations.png")) && ok;
     ok = saveRaceFiles(out.filePath("racefiles.png")) && ok;
+    if (argc > 2) {
+        // A folder of DOS club files: the import window with the first file chosen.
+        auto* w = new frmImportFiles(context);
+        w->startFolder = QString::fromLocal8Bit(argv[2]);
+        if (w->Form_Load()) {
+            w->show();
+            if (w->lstAdminFiles->count() > 0) {
+                w->lstAdminFiles->setCurrentRow(0);
+                emit w->lstAdminFiles->itemClicked(w->lstAdminFiles->item(0));
+            }
+            QApplication::processEvents();
+            ok = w->grab().save(out.filePath("import.png")) && ok;
+        }
+        w->close();
+    }
     return ok ? 0 : 1;
 }
