@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 
 #include "AdminDatabase.h"
+#include "CliProcess.h"
 #include "DosImportTestSupport.h"
 
 namespace tarvel::test {
@@ -30,20 +31,8 @@ struct CliImport : ::testing::Test {
                                     {"clubletters", "prex"}, {"bnumber", "000001"}, {"sex", "C"},
                                     {"elecnumber", "0000000000"}, {"color", "["}, {"type", "1"}}));
     }
-    struct Run {
-        int exitCode;
-        QString out, err;
-    };
-    Run cli(const QStringList& args) {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("TARVEL_HOME", home.path());
-        p.setProcessEnvironment(env);
-        p.start(QStringLiteral(TARVEL_CLI_PATH), args);
-        p.waitForFinished(60000);
-        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
-                QString::fromUtf8(p.readAllStandardError())};
-    }
+    using Run = CliRun;
+    Run cli(const QStringList& args) { return runCli(args, {{"TARVEL_HOME", home.path()}}); }
     QStringList rows(const QString& table, const QStringList& columns) {
         RecordSet& rs = db->recordSet(OrteSlot);
         EXPECT_FALSE(rs.openTable(table));

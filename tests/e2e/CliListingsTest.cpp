@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 
 #include "AdminDatabase.h"
+#include "CliProcess.h"
 
 namespace tarvel::test {
 namespace {
@@ -19,20 +20,8 @@ struct Listing : ::testing::Test {
         for (Slot s : {ClubsSlot, FlyersSlot, BirdsSlot, OrteSlot})
             ASSERT_FALSE(db->OpenAdminDatabase(s, "vbdemoworkspace"));
     }
-    struct Run {
-        int exitCode;
-        QString out, err;
-    };
-    Run cli(const QStringList& args) {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("TARVEL_HOME", home.path());
-        p.setProcessEnvironment(env);
-        p.start(QStringLiteral(TARVEL_CLI_PATH), args);
-        p.waitForFinished(30000);
-        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
-                QString::fromUtf8(p.readAllStandardError())};
-    }
+    using Run = CliRun;
+    Run cli(const QStringList& args) { return runCli(args, {{"TARVEL_HOME", home.path()}}); }
     qint64 insert(Slot slot, const QString& table, const FieldValues& values) {
         qint64 id = 0;
         EXPECT_FALSE(db->insertRow(slot, table, values, &id));

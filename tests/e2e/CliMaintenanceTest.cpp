@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include "AdminDatabase.h"
+#include "CliProcess.h"
 #include "DatabaseFileSupport.h"
 
 namespace tarvel::test {
@@ -20,20 +21,8 @@ struct CliMaintenance : ::testing::Test {
         ASSERT_FALSE(createAdminDatabase(path));
         fillDatabase(path, 40, 100);
     }
-    struct Run {
-        int exitCode;
-        QString out, err;
-    };
-    Run cli(const QStringList& args) {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("TARVEL_HOME", home.path());
-        p.setProcessEnvironment(env);
-        p.start(QStringLiteral(TARVEL_CLI_PATH), args);
-        p.waitForFinished(60000);
-        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
-                QString::fromUtf8(p.readAllStandardError())};
-    }
+    using Run = CliRun;
+    Run cli(const QStringList& args) { return runCli(args, {{"TARVEL_HOME", home.path()}}); }
 };
 
 TEST_F(CliMaintenance, CompactIsRefusedWhileAnotherProgramHasTheFileOpen) {

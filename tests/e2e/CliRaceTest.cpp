@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include "ClockSimProcess.h"
+#include "CliProcess.h"
 
 namespace tarvel::test {
 namespace {
@@ -24,20 +25,10 @@ struct CliTrv : ::testing::Test {
     QString ini = dir.filePath("Tarvel.ini");
     QString trv = dir.filePath("TRV") + "/";  // made by the first save
 
-    struct Run {
-        int exitCode;
-        QString out, err;
-    };
+    using Run = CliRun;
     Run cli(const QStringList& args) {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("TARVEL_TRV_DIR", trv);
-        p.setProcessEnvironment(env);
-        p.start(QStringLiteral(TARVEL_CLI_PATH),
-                QStringList{"--settings", ini, "--port", QString::number(ClockSimProcess::kPort)} + args);
-        p.waitForFinished(60000);
-        return {p.exitCode(), QString::fromLocal8Bit(p.readAllStandardOutput()),
-                QString::fromLocal8Bit(p.readAllStandardError())};
+        return runCli(QStringList{"--settings", ini, "--port", QString::number(ClockSimProcess::kPort)} + args,
+                      {{"TARVEL_TRV_DIR", trv}});
     }
     void overwrite(const QString& path, const QByteArray& bytes) {
         QFile f(path);

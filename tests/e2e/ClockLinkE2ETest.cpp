@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 
 #include "ClockLink.h"
+#include "CliProcess.h"
 #include "ClockSimProcess.h"
 #include "MonotonicClock.h"
 #include "Progress.h"
@@ -184,16 +185,9 @@ TEST(ClockLinkE2E, SimulatorLogsEveryFrame) {
 // ---- tarvel-cli -------------------------------------------------------------
 
 namespace {
-struct CliRun {
-    int exitCode;
-    QString out, err;
-};
+using tarvel::test::CliRun;
 CliRun runCli(const QString& ini, const QStringList& args) {
-    QProcess p;
-    p.start(QStringLiteral(TARVEL_CLI_PATH), QStringList{"--settings", ini} + args);
-    p.waitForFinished(30000);
-    return {p.exitCode(), QString::fromLocal8Bit(p.readAllStandardOutput()),
-            QString::fromLocal8Bit(p.readAllStandardError())};
+    return tarvel::test::runCli(QStringList{"--settings", ini} + args);
 }
 }  // namespace
 

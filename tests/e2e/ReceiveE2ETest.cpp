@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include "AdminDatabase.h"
+#include "CliProcess.h"
 #include "ClockSimProcess.h"
 #include "ScriptedPrompts.h"
 
@@ -33,26 +34,14 @@ protected:
         EXPECT_FALSE(db->insertRow(slot, table, values, &id));
         return id;
     }
-    struct Run {
-        int exitCode;
-        QString out, err;
-        bool finished;
-    };
+    using Run = CliRun;
     // receive-birds against a simulator started with simArgs.
     Run receive(const QStringList& simArgs, const QStringList& flags = {}) {
         ClockSimProcess sim(ini, QStringList{"--scenario", ClockSimProcess::scenario("demo")} + simArgs);
         EXPECT_TRUE(sim.started()) << sim.errorText().toStdString();
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("TARVEL_HOME", home.path());
-        p.setProcessEnvironment(env);
-        p.start(QStringLiteral(TARVEL_CLI_PATH),
-                QStringList{"--settings", ini, "--port", QString::number(ClockSimProcess::kPort),
-                            "receive-birds"} +
-                    flags);
-        const bool finished = p.waitForFinished(30000);
-        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
-                QString::fromUtf8(p.readAllStandardError()), finished};
+        return runCli(QStringList{"--settings", ini, "--port", QString::number(ClockSimProcess::kPort),
+                                  "receive-birds"} + flags,
+                      {{"TARVEL_HOME", home.path()}});
     }
     // Every row of the three tables, read afresh.
     QStringList rows() {

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "AdminDatabase.h"
+#include "CliProcess.h"
 #include "ClockSimProcess.h"
 
 namespace tarvel::test {
@@ -62,20 +63,12 @@ protected:
         sim = std::make_unique<ClockSimProcess>(ini, QStringList{"--scenario", scenarioPath} + faults);
         ASSERT_TRUE(sim->started()) << sim->errorText().toStdString();
     }
-    struct Run {
-        int exitCode;
-        QString out, err;
-    };
+    using Run = CliRun;
     Run cli(const QStringList& args) {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("TARVEL_HOME", home.path());
-        p.setProcessEnvironment(env);
-        p.start(QStringLiteral(TARVEL_CLI_PATH),
-                QStringList{"--settings", ini, "--port", QString::number(ClockSimProcess::kPort)} + args);
-        EXPECT_TRUE(p.waitForFinished(120000));
-        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
-                QString::fromUtf8(p.readAllStandardError())};
+        const Run r = runCli(QStringList{"--settings", ini, "--port", QString::number(ClockSimProcess::kPort)} + args,
+                             {{"TARVEL_HOME", home.path()}});
+        EXPECT_TRUE(r.finished);
+        return r;
     }
     // The requests the simulator received, as its log names them.
     QStringList received() const {

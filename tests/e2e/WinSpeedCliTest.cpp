@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include "ClockSimProcess.h"
+#include "CliProcess.h"
 #include "RaceDatabaseFixture.h"
 
 namespace tarvel::test {
@@ -43,22 +44,10 @@ struct RaceNight {
     }
     QString raceFolder() const { return dir.filePath("TRV"); }
 
-    struct Run {
-        int exitCode;
-        QString out, err;
-    };
+    using Run = CliRun;
     Run cli(const QStringList& args) {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("TARVEL_HOME", dir.path());
-        env.insert("TARVEL_TRV_DIR", raceFolder());
-        p.setProcessEnvironment(env);
-        p.start(QStringLiteral(TARVEL_CLI_PATH),
-                QStringList{"--settings", ini, "--port", QString::number(ClockSimProcess::kPort),
-                            "winspeed"} + args);
-        p.waitForFinished(60000);
-        return {p.exitCode(), QString::fromLocal8Bit(p.readAllStandardOutput()),
-                QString::fromLocal8Bit(p.readAllStandardError())};
+        return runCli(QStringList{"--settings", ini, "--port", QString::number(ClockSimProcess::kPort), "winspeed"} + args,
+                      {{"TARVEL_HOME", dir.path()}, {"TARVEL_TRV_DIR", raceFolder()}});
     }
 
     QTemporaryDir dir;
