@@ -22,6 +22,7 @@ struct ProgramContext;
 class frmConfig;
 class frmDataTrans;
 class frmRacefiles;
+class frmRaceform;
 class frmBirdInventory;
 class frmClubData;
 class frmFlyerList;
@@ -45,6 +46,7 @@ public:
     frmFlyerList* flyerWindow() const;
     frmBirdInventory* birdWindow() const;
     frmRacefiles* raceFilesWindow() const;
+    frmRaceform* raceReportWindow() const;
     // The race file chosen in the race file browser, for the race report.
     QString SelectedRaceFile;
     // Status bar panel 1 to 12.
@@ -98,6 +100,8 @@ private:
     void BirdList_Click();
     void mnuDOSRaceData_Click();
     void mnuRaceReport_Click();
+    // The report window over SelectedRaceFile, in place of one already open.
+    void openRaceReport();
     // Brings a loaded window up again, or creates and loads it.
     template <class Window>
     void openDataWindow(QPointer<Window>& window);
@@ -125,6 +129,7 @@ private:
     QPointer<frmFlyerList> flyerWindow_;
     QPointer<frmBirdInventory> birdWindow_;
     QPointer<frmRacefiles> raceFilesWindow_;
+    QPointer<frmRaceform> raceReportWindow_;
     frmDataTrans* progress_ = nullptr;
     std::unique_ptr<ReceiveWindows> receive_;
     QTimer* clockTimer_ = nullptr;
