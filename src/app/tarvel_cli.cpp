@@ -9,6 +9,7 @@
 
 #include "CliAdmin.h"
 #include "CliRace.h"
+#include "CliReport.h"
 #include "CliReceive.h"
 #include "CliTransfers.h"
 #include "CliWinSpeed.h"
@@ -39,6 +40,7 @@ int usage() {
         "       tarvel-cli [--port N] [--settings FILE] send-liberations\n"
         "       tarvel-cli clubs | flyers [SEARCH] | birds \"FLYER NAME\" | liberations\n"
         "       tarvel-cli races [DIR]\n"
+        "       tarvel-cli report FILE [--race N] [--text]\n"
         "  status      read the clock status and print the status-bar panels, one per line\n"
         "  blocks W    step the arrival stream to its end, one block per line\n"
         "  blocks X    step the administration stream to its end, one block per line\n"
@@ -64,6 +66,8 @@ int usage() {
         "              alternative name, and without either nothing is written\n"
         "  races       the race files of DIR (default: the race data folder), as the\n"
         "              race file browser lists them\n"
+        "  report      the race report of race N (default 1, as the race box counts) of\n"
+        "              the race file, as the report window writes it beside the file\n"
         "  (the database is the program's: zevorizovu.mdb in its folder or TARVEL_HOME)\n"
         "  --port N    use serial port N instead of the configured one\n"
         "  --settings  use this settings file instead of the user's\n"
@@ -148,6 +152,8 @@ int main(int argc, char** argv) {
         return listed;
 
     if (const int listed = runRaceListing(rest, prompts); listed >= 0) return listed;
+    if (const int reported = runReportCli(rest, programFolder(), prompts); reported >= 0)
+        return reported == 2 ? usage() : reported;
 
     bool badTrv = false;
     const std::optional<ExistingFile> trv = parseTrvCommand(rest, &badTrv);
