@@ -108,6 +108,7 @@ frmRaceform::frmRaceform(const QString& selectedRaceFile, const QString& program
 
     connect(Combo1, &QComboBox::activated, this, [this] { Combo1_Click(); });
     connect(Command1, &QPushButton::clicked, this, &frmRaceform::Command1_Click);
+    connect(cmdPrint, &QPushButton::clicked, this, &frmRaceform::cmdPrint_Click);
 }
 
 frmRaceform::~frmRaceform() {
@@ -152,6 +153,24 @@ void frmRaceform::Combo1_Click() {
 void frmRaceform::Command1_Click() {
     emit browseRequested();
     close();
+}
+
+ReportView frmRaceform::view() const {
+    ReportView v{Combo1->currentText(),     lblRaceNum->text(),    txtRaceDate->text(),
+                 txtLiberationPoint->text(), txtConcourse->text(), txtCombine->text(),
+                 txtClubNo->text(),          txtFlyerNo->text(),   txtRBMSN->text(),
+                 txtClockStart->text(),      txtClockStop->text(), txtKnockOff->text(),
+                 txtDevAmount->text(),       txtDevLabel->text(),  {}};
+    for (int i = 0; i < List1->count(); ++i) v.listLines << List1->item(i)->text();
+    return v;
+}
+
+void frmRaceform::cmdPrint_Click() {
+    if (!preview_) {
+        preview_ = new frmPreview(this);
+        preview_->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    preview_->showText(previewText(view()));
 }
 
 void frmRaceform::fillform() { showReport(false); }

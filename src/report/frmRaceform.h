@@ -2,11 +2,13 @@
 // The report window: one race or training toss of a race file, with the
 // clock deviation check and one line per clocking; each report shown is also
 // written as the report text file beside the race file.
+#include <QPointer>
 #include <QWidget>
 #include <memory>
 #include <optional>
 
 #include "RaceReport.h"
+#include "ReportPreview.h"
 
 class QComboBox;
 class QLabel;
@@ -35,6 +37,12 @@ public:
     void Command1_Click();
     void fillform();
     void tfillform();
+    // "&Preview": the report as text in a full-screen window.
+    void cmdPrint_Click();
+
+    // What the window shows, as the preview and the printed page read it.
+    ReportView view() const;
+    frmPreview* preview() const { return preview_.data(); }
 
     // The report shown last, and the report text file written for it.
     const RaceReport& report() const { return report_; }
@@ -63,6 +71,7 @@ private:
     int selectedRace_ = 0;
     RaceReport report_;
     QString reportTextFile_;
+    QPointer<frmPreview> preview_;
 };
 
 }  // namespace tarvel

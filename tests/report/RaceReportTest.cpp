@@ -7,6 +7,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
 #include <QTemporaryDir>
 
 #include "AdminDatabase.h"
@@ -247,6 +250,35 @@ TEST(ReportWindow, UnwritableReportFileIsReportedAndTheReportStillShown) {
     EXPECT_EQ(rig.window->List1->count(), 5);
     EXPECT_TRUE(rig.window->ReportTextFile().isEmpty());
     EXPECT_TRUE(QFileInfo(rig.reportFile()).isDir());
+}
+
+// The preview of the race and of the training toss, from what the window shows.
+TEST(ReportPreview, MatchesTheLayoutAndShowsItFullScreen) {
+    ReportRig rig;
+    ASSERT_TRUE(rig.open(rig.copy("twodays.trv")));
+    for (const auto& [race, golden] : {std::pair{1, "race1.preview"}, std::pair{2, "training.preview"}}) {
+        rig.choose(race);
+        QTest::mouseClick(rig.window->cmdPrint, Qt::LeftButton);
+        frmPreview* preview = rig.window->preview();
+        ASSERT_NE(preview, nullptr);
+        const QString expected = QString::fromLatin1(readBytes(reportData(golden)));
+        EXPECT_EQ(previewText(rig.window->view()), expected) << golden;
+        EXPECT_TRUE(preview->isVisible());
+        EXPECT_EQ(preview->Text1->toPlainText(), QString(expected).replace("\r\n", "\n"));
+        EXPECT_TRUE(QFontInfo(preview->Text1->font()).fixedPitch());
+    }
+}
+
+TEST(ReportPreview, BodyLinesNumberTheListAndLongReportsAreNotPadded) {
+    ReportView v;
+    v.txtRBMSN = "1234";
+    for (int i = 0; i < 31; ++i) v.listLines << "7  SMITH A              AU24ABCD0012340 07:15:02 06/01";
+    const QString text = previewText(v);
+    EXPECT_TRUE(text.contains("Memory Module: 001234   Clock Set Time: "));
+    EXPECT_TRUE(text.contains("\r\n  31) SMITH A               AU24ABCD001234 07:15:02 06/01 \r\n"));
+    EXPECT_TRUE(text.endsWith("06/01 \r\n"));  // nothing after the 31st line
+    v.listLines = v.listLines.mid(0, 5);
+    EXPECT_TRUE(previewText(v).endsWith("06/01 \r\n" + QString(24 * 2, ' ').replace("  ", "\r\n")));
 }
 
 }  // namespace
