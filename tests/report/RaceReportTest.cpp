@@ -278,7 +278,7 @@ TEST(ReportPreview, BodyLinesNumberTheListAndLongReportsAreNotPadded) {
     EXPECT_TRUE(text.contains("\r\n  31) SMITH A               AU24ABCD001234 07:15:02 06/01 \r\n"));
     EXPECT_TRUE(text.endsWith("06/01 \r\n"));  // nothing after the 31st line
     v.listLines = v.listLines.mid(0, 5);
-    EXPECT_TRUE(previewText(v).endsWith("06/01 \r\n" + QString(24 * 2, ' ').replace("  ", "\r\n")));
+    EXPECT_TRUE(previewText(v).endsWith("06/01 \r\n" + QString("\r\n").repeated(29 - 5)));
 }
 
 }  // namespace
