@@ -13,6 +13,8 @@
 #include <QScreen>
 
 #include "AdminDatabase.h"
+#include "PagePrinter.h"
+#include "ReportPage.h"
 #include "Prompts.h"
 
 namespace tarvel {
@@ -39,7 +41,9 @@ frmRaceform::frmRaceform(const QString& selectedRaceFile, const QString& program
     : QWidget(parent, Qt::Window),
       raceFile_(selectedRaceFile),
       prompts_(prompts),
-      db_(std::make_unique<AdminDatabase>(programFolder)) {
+      db_(std::make_unique<AdminDatabase>(programFolder)),
+      defaultPrinter_(std::make_unique<QtPagePrinter>()),
+      printer_(defaultPrinter_.get()) {
     setObjectName(QStringLiteral("frmRaceform"));
     setWindowTitle(QStringLiteral("Tarvel Race Report"));
 
@@ -85,6 +89,8 @@ frmRaceform::frmRaceform(const QString& selectedRaceFile, const QString& program
     cmdPrint->setObjectName(QStringLiteral("cmdPrint"));
     cmdPrinter = new QPushButton(QStringLiteral("Print"), this);
     cmdPrinter->setObjectName(QStringLiteral("cmdPrinter"));
+    cmdSavePdf = new QPushButton(QStringLiteral("Save as PDF\u2026"), this);
+    cmdSavePdf->setObjectName(QStringLiteral("cmdSavePdf"));
 
     auto* grid = new QGridLayout(this);
     int row = 0;
@@ -104,11 +110,14 @@ frmRaceform::frmRaceform(const QString& selectedRaceFile, const QString& program
     grid->addWidget(List1, row++, 0, 1, 4);
     grid->addWidget(Combo1, row, 0), grid->addWidget(Command1, row, 1);
     grid->addWidget(cmdPrint, row, 2), grid->addWidget(cmdPrinter, row, 3);
+    grid->addWidget(cmdSavePdf, ++row, 3);
     resize(760, 560);
 
     connect(Combo1, &QComboBox::activated, this, [this] { Combo1_Click(); });
     connect(Command1, &QPushButton::clicked, this, &frmRaceform::Command1_Click);
     connect(cmdPrint, &QPushButton::clicked, this, &frmRaceform::cmdPrint_Click);
+    connect(cmdPrinter, &QPushButton::clicked, this, &frmRaceform::cmdPrinter_Click);
+    connect(cmdSavePdf, &QPushButton::clicked, this, &frmRaceform::cmdSavePdf_Click);
 }
 
 frmRaceform::~frmRaceform() {
@@ -171,6 +180,39 @@ void frmRaceform::cmdPrint_Click() {
         preview_->setAttribute(Qt::WA_DeleteOnClose);
     }
     preview_->showText(previewText(view()));
+}
+
+void frmRaceform::setPrinter(PagePrinter* printer) {
+    printer_ = printer ? printer : defaultPrinter_.get();
+}
+
+void frmRaceform::cmdPrinter_Click() {
+    Prompt question;
+    question.text = QStringLiteral("Do you want to send this report to : \r\nPrinter : ") +
+                    printer_->deviceName() + QStringLiteral("\r\nLocated : ") + printer_->port();
+    question.title = QStringLiteral("Print Report");
+    question.buttons = PromptButtons::YesNo;
+    question.icon = PromptIcon::Question;
+    question.defaultAnswer = PromptAnswer::Yes;
+    if (prompts_.ask(question) != PromptAnswer::Yes) return;
+    const QList<PrintLine> lines = printedLines(view());
+    const bool printed = printer_->print(QStringLiteral("Tarvel Race Report"),
+                                         [&](QPagedPaintDevice& device) { paintReport(device, lines); });
+    if (!printed)
+        prompts_.message(QStringLiteral("The report could not be printed: the printer did not take it."),
+                         QStringLiteral("Print Report"), PromptIcon::Warning);
+}
+
+void frmRaceform::cmdSavePdf_Click() {
+    const QString initial = QFileInfo(raceFile_).absolutePath() + QLatin1Char('/') +
+                            QFileInfo(report_.reportFileName).completeBaseName() + QStringLiteral(".pdf");
+    const std::optional<QString> path =
+        prompts_.saveFile(QStringLiteral("Save as PDF"), initial, QStringLiteral("PDF files (*.pdf)"));
+    if (!path || path->isEmpty()) return;
+    if (const QString failure = writeReportPdf(*path, view()); !failure.isEmpty())
+        prompts_.message(QStringLiteral("The PDF file %1 could not be written: %2")
+                             .arg(QDir::toNativeSeparators(*path), failure),
+                         QStringLiteral("Save as PDF"), PromptIcon::Warning);
 }
 
 void frmRaceform::fillform() { showReport(false); }

@@ -19,6 +19,7 @@ class QPushButton;
 namespace tarvel {
 
 class AdminDatabase;
+class PagePrinter;
 class Prompts;
 
 class frmRaceform final : public QWidget {
@@ -39,6 +40,12 @@ public:
     void tfillform();
     // "&Preview": the report as text in a full-screen window.
     void cmdPrint_Click();
+    // "Print": asks, then prints the report on the default printer.
+    void cmdPrinter_Click();
+    // "Save as PDF...": the printed page as a PDF file.
+    void cmdSavePdf_Click();
+    // The printer jobs go to; the system's default printer unless set.
+    void setPrinter(PagePrinter* printer);
 
     // What the window shows, as the preview and the printed page read it.
     ReportView view() const;
@@ -55,7 +62,7 @@ public:
         *txtRBMSN, *txtClockStart, *txtClockStop, *txtKnockOff, *txtDevAmount, *txtDevLabel;
     QListWidget* List1;
     QComboBox* Combo1;
-    QPushButton *Command1, *cmdPrint, *cmdPrinter;
+    QPushButton *Command1, *cmdPrint, *cmdPrinter, *cmdSavePdf;
 
 signals:
     // "&Browse": back to the race file browser.
@@ -72,6 +79,8 @@ private:
     RaceReport report_;
     QString reportTextFile_;
     QPointer<frmPreview> preview_;
+    std::unique_ptr<PagePrinter> defaultPrinter_;
+    PagePrinter* printer_;
 };
 
 }  // namespace tarvel

@@ -12,7 +12,12 @@
 #include <QTest>
 #include <QTemporaryDir>
 
+#include <QPdfWriter>
+#include <QPageSize>
+
 #include "AdminDatabase.h"
+#include "PagePrinter.h"
+#include "ReportPage.h"
 #include "RaceReport.h"
 #include "ScriptedPrompts.h"
 #include "frmRaceform.h"
@@ -279,6 +284,86 @@ TEST(ReportPreview, BodyLinesNumberTheListAndLongReportsAreNotPadded) {
     EXPECT_TRUE(text.endsWith("06/01 \r\n"));  // nothing after the 31st line
     v.listLines = v.listLines.mid(0, 5);
     EXPECT_TRUE(previewText(v).endsWith("06/01 \r\n" + QString("\r\n").repeated(29 - 5)));
+}
+
+// A printer that keeps each job as a PDF file.
+struct RecordingPrinter final : PagePrinter {
+    QTemporaryDir dir;
+    int jobs = 0;
+    QString deviceName() const override { return "Office Laser"; }
+    QString port() const override { return "LPT1:"; }
+    bool print(const QString&, const std::function<void(QPagedPaintDevice&)>& paint) override {
+        QPdfWriter pdf(dir.filePath(QString("job%1.pdf").arg(++jobs)));
+        pdf.setPageSize(QPageSize(QPageSize::A4));
+        paint(pdf);
+        return true;
+    }
+};
+
+TEST(ReportPrinting, AsksFirstAndNoPrintsNothing) {
+    ReportRig rig;
+    ASSERT_TRUE(rig.open(rig.copy("twodays.trv")));
+    RecordingPrinter printer;
+    rig.window->setPrinter(&printer);
+    rig.prompts.queueAnswer(PromptAnswer::No);
+    QTest::mouseClick(rig.window->cmdPrinter, Qt::LeftButton);
+    ASSERT_EQ(rig.prompts.prompts().size(), 1u);
+    const Prompt& q = rig.prompts.prompts()[0];
+    EXPECT_EQ(q.title, "Print Report");
+    EXPECT_EQ(q.buttons, PromptButtons::YesNo);
+    EXPECT_EQ(q.text, "Do you want to send this report to : \r\nPrinter : Office Laser\r\nLocated : LPT1:");
+    EXPECT_EQ(printer.jobs, 0);
+
+    rig.prompts.queueAnswer(PromptAnswer::Yes);
+    QTest::mouseClick(rig.window->cmdPrinter, Qt::LeftButton);
+    EXPECT_EQ(printer.jobs, 1);
+    EXPECT_GT(QFileInfo(printer.dir.filePath("job1.pdf")).size(), 1000);
+    EXPECT_TRUE(rig.prompts.unexpected().isEmpty());
+}
+
+TEST(ReportPrinting, PageLayoutByRaceOrTraining) {
+    ReportView v;
+    v.race = "1";
+    v.txtRBMSN = "1234";
+    v.lblRaceNum = "03";
+    for (int i = 0; i < 5; ++i) v.listLines << "7  SMITH A              AU24ABCD0012340 07:15:02 06/01";
+    QList<PrintLine> lines = printedLines(v);
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines[0].text, "Tarvel Race Results ");
+    EXPECT_EQ(lines[0].pointSize, 24);
+    EXPECT_EQ(lines[0].x, 220);
+    QStringList texts;
+    for (const PrintLine& l : lines) texts << l.text;
+    EXPECT_TRUE(texts.contains("Memory Module: 001234   Clock Set Time: "));
+    const qsizetype last = texts.indexOf("   5) SMITH A               AU24ABCD001234 07:15:02 06/01 ");
+    ASSERT_GT(last, 0);
+    // 37 - 5 empty lines, then the rule, an empty line and the signature line
+    EXPECT_EQ(texts.size(), last + 1 + 32 + 3);
+    EXPECT_EQ(texts.mid(last + 1, 32), QStringList(32, QString()));
+    EXPECT_EQ(texts.last(), "Signed:            Flyer:          Club:       Clock Checked:");
+    EXPECT_EQ(texts[texts.size() - 3], QString(62, '_'));
+
+    v.lblRaceNum = "Training";
+    for (int i = 0; i < 32; ++i) v.listLines << v.listLines[0];  // 37 lines
+    lines = printedLines(v);
+    EXPECT_EQ(lines[0].text, "Tarvel Training Results");
+    EXPECT_EQ(lines[lines.size() - 4].text.left(5), "  37)");  // the signature block follows at once
+}
+
+// A long report goes on over pages, breaking between lines, on A4 and Letter.
+TEST(ReportPrinting, LongReportBreaksIntoPagesThatFit) {
+    ReportView v;
+    for (int i = 0; i < 120; ++i) v.listLines << "7  SMITH A              AU24ABCD0012340 07:15:02 06/01";
+    QTemporaryDir dir;
+    for (QPageSize::PageSizeId size : {QPageSize::A4, QPageSize::Letter}) {
+        QPdfWriter pdf(dir.filePath("long.pdf"));
+        pdf.setPageSize(QPageSize(size));
+        EXPECT_GE(paintReport(pdf, printedLines(v)), 3);
+    }
+    const QString cannot = dir.filePath("no/such/folder/r.pdf");
+    EXPECT_FALSE(writeReportPdf(cannot, v).isEmpty());
+    EXPECT_TRUE(writeReportPdf(dir.filePath("r.pdf"), v).isEmpty());
+    EXPECT_TRUE(readBytes(dir.filePath("r.pdf")).startsWith("%PDF"));
 }
 
 }  // namespace
