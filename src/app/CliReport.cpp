@@ -7,12 +7,13 @@
 #include "AdminDatabase.h"
 #include "Prompts.h"
 #include "RaceReport.h"
+#include "ReportPage.h"
 
 namespace tarvel {
 
 int runReportCli(const QStringList& args, const QString& programFolder, Prompts& console) {
     if (args.isEmpty() || args[0] != QLatin1String("report")) return -1;
-    QString file;
+    QString file, pdf;
     int race = 1;  // counted as the race box counts
     for (int i = 1; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--race") && i + 1 < args.size()) {
@@ -20,7 +21,9 @@ int runReportCli(const QStringList& args, const QString& programFolder, Prompts&
             race = args[++i].toInt(&ok);
             if (!ok) return 2;
         } else if (args[i] == QLatin1String("--text")) {
-            // the default, and so far the only form
+            pdf.clear();  // the default
+        } else if (args[i] == QLatin1String("--pdf") && i + 1 < args.size()) {
+            pdf = args[++i];
         } else if (file.isEmpty() && !args[i].startsWith(QLatin1String("--"))) {
             file = args[i];
         } else {
@@ -59,6 +62,15 @@ int runReportCli(const QStringList& args, const QString& programFolder, Prompts&
                             .arg(QDir::toNativeSeparators(QDir(folder).filePath(report.reportFileName)),
                                  failure),
                         QStringLiteral("Tarvel Race Report"), PromptIcon::Warning);
+    if (!pdf.isEmpty()) {
+        if (const QString failure = writeReportPdf(pdf, reportView(report, race)); !failure.isEmpty()) {
+            console.message(QStringLiteral("The PDF file %1 could not be written: %2")
+                                .arg(QDir::toNativeSeparators(pdf), failure),
+                            QStringLiteral("Tarvel Race Report"), PromptIcon::Warning);
+            return 1;
+        }
+        return 0;
+    }
     const QByteArray bytes = report.fileBytes();
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
     std::fflush(stdout);

@@ -7,7 +7,7 @@ namespace tarvel {
 
 class Prompts;
 
-// "report FILE [--race N] [--text]": -1 when args are not that command, 2 when
+// "report FILE [--race N] [--text | --pdf OUT]": -1 when args are not that command, 2 when
 // they are but misused, otherwise the exit status (1: the file cannot be read
 // or has no such race).
 int runReportCli(const QStringList& args, const QString& programFolder, Prompts& console);

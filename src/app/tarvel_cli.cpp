@@ -10,6 +10,10 @@
 #include "CliAdmin.h"
 #include "CliRace.h"
 #include "CliReport.h"
+
+#include <QGuiApplication>
+#include <cstring>
+#include <memory>
 #include "CliReceive.h"
 #include "CliTransfers.h"
 #include "CliWinSpeed.h"
@@ -40,7 +44,7 @@ int usage() {
         "       tarvel-cli [--port N] [--settings FILE] send-liberations\n"
         "       tarvel-cli clubs | flyers [SEARCH] | birds \"FLYER NAME\" | liberations\n"
         "       tarvel-cli races [DIR]\n"
-        "       tarvel-cli report FILE [--race N] [--text]\n"
+        "       tarvel-cli report FILE [--race N] [--text | --pdf OUT]\n"
         "  status      read the clock status and print the status-bar panels, one per line\n"
         "  blocks W    step the arrival stream to its end, one block per line\n"
         "  blocks X    step the administration stream to its end, one block per line\n"
@@ -67,7 +71,8 @@ int usage() {
         "  races       the race files of DIR (default: the race data folder), as the\n"
         "              race file browser lists them\n"
         "  report      the race report of race N (default 1, as the race box counts) of\n"
-        "              the race file, as the report window writes it beside the file\n"
+        "              the race file, as the report window writes it beside the file;\n"
+        "    --pdf     write the printed page into the PDF file OUT instead\n"
         "  (the database is the program's: zevorizovu.mdb in its folder or TARVEL_HOME)\n"
         "  --port N    use serial port N instead of the configured one\n"
         "  --settings  use this settings file instead of the user's\n"
@@ -126,7 +131,13 @@ int blocks(ClockLink& link, char stream) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    // A PDF needs fonts, so the report's PDF runs with a (screenless) GUI.
+    bool wantsPdf = false;
+    for (int i = 1; i < argc; ++i) wantsPdf = wantsPdf || std::strcmp(argv[i], "--pdf") == 0;
+    if (wantsPdf && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::unique_ptr<QCoreApplication> application =
+        wantsPdf ? std::make_unique<QGuiApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
+    QCoreApplication& app = *application;
     QCoreApplication::setApplicationName(QStringLiteral("Tarvel"));
     QStringList args = app.arguments().mid(1);
 

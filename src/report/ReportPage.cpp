@@ -1,5 +1,7 @@
 #include "ReportPage.h"
 
+#include "RaceReport.h"
+
 #include <QFile>
 #include <QFontMetricsF>
 #include <QPageSize>
@@ -21,6 +23,12 @@ QFont printFont(int pointSize, bool bold) {
 constexpr int kBodyColumns = 80;
 
 }  // namespace
+
+ReportView reportView(const RaceReport& r, int race) {
+    return {QString::number(race), r.lblRaceNum,   r.txtRaceDate,   r.txtLiberationPoint, r.txtConcourse,
+            r.txtCombine,          r.txtClubNo,    r.txtFlyerNo,    r.txtRBMSN,           r.txtClockStart,
+            r.txtClockStop,        r.txtKnockOff,  r.txtDevAmount,  r.txtDevLabel,        r.listLines};
+}
 
 QList<PrintLine> printedLines(const ReportView& v) {
     QList<PrintLine> out;
@@ -90,6 +98,8 @@ QString writeReportPdf(const QString& path, const ReportView& view) {
     }
     QPdfWriter pdf(path);
     pdf.setPageSize(QPageSize(QPageSize::A4));
+    // The margins a printer would keep, so the file prints as it shows.
+    pdf.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
     pdf.setResolution(600);
     pdf.setTitle(QStringLiteral("Tarvel Race Results"));
     if (paintReport(pdf, printedLines(view)) == 0) return QStringLiteral("The file cannot be written.");

@@ -19,6 +19,9 @@ struct PrintLine {
 };
 
 QList<PrintLine> printedLines(const ReportView& view);
+struct RaceReport;
+// What the report window shows for the report of race (as the race box counts).
+ReportView reportView(const RaceReport& report, int race);
 // Paints the lines, scaled so that an 80-column line fits the page width;
 // pages break between lines. Returns the number of pages.
 int paintReport(QPagedPaintDevice& device, const QList<PrintLine>& lines);

@@ -124,6 +124,11 @@ TEST_F(CliTrv, ReportsASavedRaceFileAsTheWindowWritesIt) {
         EXPECT_EQ(bytesOf(trv + "RBM2ABCD.045"), expected);
     }
 
+    const Run pdf = cli({"report", file, "--pdf", dir.filePath("report.pdf")});
+    EXPECT_EQ(pdf.exitCode, 0) << pdf.err.toStdString();
+    EXPECT_EQ(pdf.out, "");
+    EXPECT_TRUE(bytesOf(dir.filePath("report.pdf")).startsWith("%PDF"));
+
     const Run noRace = cli({"report", file, "--race", "2"});
     EXPECT_EQ(noRace.exitCode, 1);
     EXPECT_EQ(noRace.out, "");
