@@ -207,6 +207,21 @@ TEST(ReportDeviation, ThresholdIsTenSeconds) {
     EXPECT_EQ(r.txtDevLabel, "second(s)");
 }
 
+// An arrival date that is no date gets the separator that says so, and the
+// days go on counting from the last good date.
+TEST(ReportDays, ADateThatIsNoDateIsMarkedAndSkipped) {
+    RaceLists lists;
+    lists.RaceHeaders << QByteArray("1234051204500012345060124063000") + QByteArray(24, '0') + "03 06/01 CHICAGO 00";
+    lists.Arrivals << "AU24ABCD00123400715020601" << "AU24ABCD00123400715021345"
+                   << "AU24ABCD00123400715020602";
+    lists.ArrivalRace << 1 << 1 << 1;
+    const RaceReport r = buildRaceReport(lists, 0, {});
+    ASSERT_EQ(r.fileLines.size(), 2 + 3 + 2);
+    EXPECT_EQ(r.fileLines[3], dashedLine("------Invalid date, or cannot span years."));
+    EXPECT_EQ(r.fileLines[5], dashedLine("------Day 2 birds"));
+    EXPECT_EQ(r.fileLines[5].size(), 80);
+}
+
 TEST(ReportWindow, NoKnockOffShowsInRed) {
     ReportRig rig;
     const QString path = QDir(rig.races).filePath("stopped.trv");
