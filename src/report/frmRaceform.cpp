@@ -175,6 +175,7 @@ ReportView frmRaceform::view() const {
 }
 
 void frmRaceform::cmdPrint_Click() {
+    emit previewOpened();
     if (!preview_) {
         preview_ = new frmPreview(this);
         preview_->setAttribute(Qt::WA_DeleteOnClose);

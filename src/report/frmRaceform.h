@@ -67,6 +67,8 @@ public:
 signals:
     // "&Browse": back to the race file browser.
     void browseRequested();
+    // The preview replaces the race file browser on the screen.
+    void previewOpened();
 
 private:
     void showReport(bool training);

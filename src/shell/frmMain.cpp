@@ -434,6 +434,9 @@ void frmMain::openRaceReport() {
     window->setAttribute(Qt::WA_DeleteOnClose);
     raceReportWindow_ = window;
     connect(window, &frmRaceform::browseRequested, this, &frmMain::mnuRaceReport_Click);
+    connect(window, &frmRaceform::previewOpened, this, [this] {
+        if (raceFilesWindow_) raceFilesWindow_->close();
+    });
     // A file with nothing to show has been reported; the browser stays as it was.
     if (!window->Form_Load()) {
         window->close();

@@ -559,10 +559,16 @@ TEST_F(MainFixture, RaceReportOpensTheBrowserAndKeepsTheChosenFile) {
     EXPECT_EQ(report->txtLiberationPoint->text(), "DOVER   ");
     EXPECT_EQ(report->ReportTextFile(), trv.path + "RBM2ABCD.045");
     EXPECT_TRUE(QFile::exists(trv.path + "RBM2ABCD.045"));
-    browser->hide();
+    QTest::mouseClick(report->cmdPrint, Qt::LeftButton);  // the preview unloads the browser
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(browser.isNull());
+    ASSERT_NE(report->preview(), nullptr);
+    EXPECT_TRUE(report->preview()->isVisible());
     QTest::mouseClick(report->Command1, Qt::LeftButton);  // "&Browse"
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(report.isNull());
+    browser = main->raceFilesWindow();
+    ASSERT_NE(browser, nullptr);
     EXPECT_TRUE(browser->isVisible());
 
     main->mnuRaceReport->trigger();
