@@ -11,6 +11,11 @@
 #include "CliImport.h"
 #include "CliMaintenance.h"
 #include "CliRace.h"
+#include "CliReport.h"
+
+#include <QGuiApplication>
+#include <cstring>
+#include <memory>
 #include "CliReceive.h"
 #include "CliTransfers.h"
 #include "CliWinSpeed.h"
@@ -45,6 +50,7 @@ int usage() {
         "       tarvel-cli races [DIR]\n"
         "       tarvel-cli import-dos S-FILE --club \"CLUB NAME\" [--flyer \"FLYER NAME\"]...\n"
         "       tarvel-cli compact | repair | backups\n"
+        "       tarvel-cli report FILE [--race N] [--text | --pdf OUT]\n"
         "  status      read the clock status and print the status-bar panels, one per line\n"
         "  blocks W    step the arrival stream to its end, one block per line\n"
         "  blocks X    step the administration stream to its end, one block per line\n"
@@ -75,6 +81,9 @@ int usage() {
         "  compact     compact the database (a backup of it is kept first)\n"
         "  repair      repair a damaged database (kept as a backup), then compact it\n"
         "  backups     the database's backups, newest first\n"
+        "  report      the race report of race N (default 1, as the race box counts) of\n"
+        "              the race file, as the report window writes it beside the file;\n"
+        "    --pdf     write the printed page into the PDF file OUT instead\n"
         "  (the database is the program's: zevorizovu.mdb in its folder or TARVEL_HOME)\n"
         "  --port N    use serial port N instead of the configured one\n"
         "  --settings  use this settings file instead of the user's\n"
@@ -133,7 +142,13 @@ int blocks(ClockLink& link, char stream) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    // A PDF needs fonts, so the report's PDF runs with a (screenless) GUI.
+    bool wantsPdf = false;
+    for (int i = 1; i < argc; ++i) wantsPdf = wantsPdf || std::strcmp(argv[i], "--pdf") == 0;
+    if (wantsPdf && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::unique_ptr<QCoreApplication> application =
+        wantsPdf ? std::make_unique<QGuiApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
+    QCoreApplication& app = *application;
     QCoreApplication::setApplicationName(QStringLiteral("Tarvel"));
     QStringList args = app.arguments().mid(1);
 
@@ -166,6 +181,8 @@ int main(int argc, char** argv) {
     if (const int listed = runRaceListing(rest, prompts); listed >= 0) return listed;
     if (const int done = runMaintenanceCommand(rest, programFolder(), prompts); done >= 0)
         return done;
+    if (const int reported = runReportCli(rest, programFolder(), prompts); reported >= 0)
+        return reported == 2 ? usage() : reported;
 
     bool badTrv = false;
     const std::optional<ExistingFile> trv = parseTrvCommand(rest, &badTrv);

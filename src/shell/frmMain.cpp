@@ -36,6 +36,7 @@
 #include "frmImportFiles.h"
 #include "frmLiberations.h"
 #include "frmRacefiles.h"
+#include "frmRaceform.h"
 #include "frmRestoreBackup.h"
 
 namespace tarvel {
@@ -449,6 +450,7 @@ void frmMain::mnuWinSpeed_Click() {
 }
 
 frmRacefiles* frmMain::raceFilesWindow() const { return raceFilesWindow_.data(); }
+frmRaceform* frmMain::raceReportWindow() const { return raceReportWindow_.data(); }
 
 void frmMain::mnuDOSRaceData_Click() {
     SaveTrvRaceData(ctx_.link, ctx_.prompts, progressWindow(), raceDataFolder(),
@@ -459,10 +461,30 @@ void frmMain::mnuRaceReport_Click() {
     if (!raceFilesWindow_) {
         raceFilesWindow_ = new frmRacefiles(SelectedRaceFile, raceDataFolder(), this);
         raceFilesWindow_->Form_Load();
+        connect(raceFilesWindow_, &frmRacefiles::raceFileChosen, this, &frmMain::openRaceReport);
     }
     raceFilesWindow_->show();
     raceFilesWindow_->raise();
     raceFilesWindow_->activateWindow();
+}
+
+void frmMain::openRaceReport() {
+    if (raceReportWindow_) raceReportWindow_->close();
+    auto* window = new frmRaceform(SelectedRaceFile, ctx_.programFolder, ctx_.prompts, this);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    raceReportWindow_ = window;
+    connect(window, &frmRaceform::browseRequested, this, &frmMain::mnuRaceReport_Click);
+    connect(window, &frmRaceform::previewOpened, this, [this] {
+        if (raceFilesWindow_) raceFilesWindow_->close();
+    });
+    // A file with nothing to show has been reported; the browser stays as it was.
+    if (!window->Form_Load()) {
+        window->close();
+        return;
+    }
+    window->show();
+    window->raise();
+    window->activateWindow();
 }
 
 void frmMain::mnuHelp_Click() {

@@ -23,6 +23,7 @@ struct ProgramContext;
 class frmConfig;
 class frmDataTrans;
 class frmRacefiles;
+class frmRaceform;
 class frmRestoreBackup;
 class frmBirdInventory;
 class frmClubData;
@@ -48,6 +49,7 @@ public:
     frmFlyerList* flyerWindow() const;
     frmBirdInventory* birdWindow() const;
     frmRacefiles* raceFilesWindow() const;
+    frmRaceform* raceReportWindow() const;
     // The race file chosen in the race file browser, for the race report.
     QString SelectedRaceFile;
     frmRestoreBackup* restoreWindow() const;
@@ -105,6 +107,8 @@ private:
     void mnuDOSRaceData_Click();
     void mnuRaceReport_Click();
     void mnuImportDOS_Click();
+    // The report window over SelectedRaceFile, in place of one already open.
+    void openRaceReport();
     // Brings a loaded window up again, or creates and loads it.
     template <class Window>
     void openDataWindow(QPointer<Window>& window);
@@ -140,6 +144,7 @@ private:
     QPointer<frmBirdInventory> birdWindow_;
     QPointer<frmRacefiles> raceFilesWindow_;
     QPointer<frmRestoreBackup> restoreWindow_;
+    QPointer<frmRaceform> raceReportWindow_;
     frmDataTrans* progress_ = nullptr;
     std::unique_ptr<ReceiveWindows> receive_;
     QPointer<frmImportFiles> importWindow_;

@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "AdminDatabase.h"
 #include "ClockSimProcess.h"
 #include "CliProcess.h"
 
@@ -28,7 +29,7 @@ struct CliTrv : ::testing::Test {
     using Run = CliRun;
     Run cli(const QStringList& args) {
         return runCli(QStringList{"--settings", ini, "--port", QString::number(ClockSimProcess::kPort)} + args,
-                      {{"TARVEL_TRV_DIR", trv}});
+                      {{"TARVEL_TRV_DIR", trv}, {"TARVEL_HOME", dir.path()}});
     }
     void overwrite(const QString& path, const QByteArray& bytes) {
         QFile f(path);
@@ -80,6 +81,52 @@ TEST_F(CliTrv, SavesPrintsThePathAndAnswersTheQuestionOnlyByFlag) {
     const Run races = cli({"races"});
     EXPECT_EQ(races.exitCode, 0);
     EXPECT_EQ(races.out, "04120712.045\n06142512.045\n");
+}
+
+// The report of a race file saved from the module: one bird of flyer 45, one
+// bird the database does not know, one bird whose flyer is no longer there.
+TEST_F(CliTrv, ReportsASavedRaceFileAsTheWindowWritesIt) {
+    ASSERT_FALSE(createAdminDatabase(DatabasePathFor(dir.path())));
+    {
+        AdminDatabase db(dir.path());
+        ASSERT_FALSE(db.OpenAdminDatabase(FlyersSlot, "vbdemoworkspace"));
+        ASSERT_FALSE(db.insertRow(FlyersSlot, "flyerlist", {{"FlyerID", 45}, {"ClubID", 12}, {"Name", "MULLER J"}}));
+        ASSERT_FALSE(db.insertRow(FlyersSlot, "birds", {{"BirdFlyerID", 45}, {"NatOrg", "AU"}, {"HatchYr", "24"},
+                                                        {"clubletters", "ABCD"}, {"bnumber", "001234"}}));
+        ASSERT_FALSE(db.insertRow(FlyersSlot, "birds", {{"BirdFlyerID", 77}, {"NatOrg", "AU"}, {"HatchYr", "24"},
+                                                        {"clubletters", "ABCD"}, {"bnumber", "001240"}}));
+    }
+    ClockSimProcess sim(ini, {"--scenario", kRaceData + "/trv-race.sim"});
+    ASSERT_TRUE(sim.started()) << sim.errorText().toStdString();
+    const Run saved = cli({"trv"});
+    ASSERT_EQ(saved.exitCode, 0) << saved.err.toStdString();
+    const QString file = saved.out.trimmed();
+
+    const QByteArray expected =
+        "Pos       Owner Name               Band Number         Time           Date      \r\n"
+        "--------------------------------------------------------------------------------\r\n"
+        "1         MULLER J                 AU24ABCD001234      14:22:31       06/14   \r\n"
+        "2         Unknown flyer            AU23ABCD000912      14:29:08       06/14   \r\n";
+    for (const QStringList& args : {QStringList{"report", file}, QStringList{"report", file, "--race", "1", "--text"}}) {
+        const Run report = cli(args);
+        EXPECT_EQ(report.exitCode, 0) << report.err.toStdString();
+        EXPECT_EQ(report.out.toLatin1(), expected);
+        EXPECT_EQ(bytesOf(trv + "RBM2ABCD.045"), expected);
+    }
+
+    const Run pdf = cli({"report", file, "--pdf", dir.filePath("report.pdf")});
+    EXPECT_EQ(pdf.exitCode, 0) << pdf.err.toStdString();
+    EXPECT_EQ(pdf.out, "");
+    EXPECT_TRUE(bytesOf(dir.filePath("report.pdf")).startsWith("%PDF"));
+
+    const Run noRace = cli({"report", file, "--race", "2"});
+    EXPECT_EQ(noRace.exitCode, 1);
+    EXPECT_EQ(noRace.out, "");
+    EXPECT_TRUE(noRace.err.contains("There is no race 2")) << noRace.err.toStdString();
+    const Run noFile = cli({"report", trv + "none.045"});
+    EXPECT_EQ(noFile.exitCode, 1);
+    EXPECT_TRUE(noFile.err.contains("was not found")) << noFile.err.toStdString();
+    EXPECT_EQ(cli({"report"}).exitCode, 2);
 }
 
 TEST_F(CliTrv, StopsWithoutAFileWhenTheModuleHasNoRaceData) {

@@ -33,6 +33,7 @@
 #include "frmLiberations.h"
 #include "frmMain.h"
 #include "frmRacefiles.h"
+#include "frmRaceform.h"
 
 namespace tarvel::test {
 namespace {
@@ -604,6 +605,24 @@ TEST_F(MainFixture, RaceReportOpensTheBrowserAndKeepsTheChosenFile) {
     QTest::mouseClick(browser->List1->viewport(), Qt::LeftButton, {},
                       browser->List1->visualItemRect(browser->List1->item(0)).center());
     EXPECT_EQ(main->SelectedRaceFile, trv.path + "04120712.045");
+    // The click opens the file in the report window, which writes its report beside it.
+    QPointer<frmRaceform> report = main->raceReportWindow();
+    ASSERT_NE(report, nullptr);
+    EXPECT_TRUE(report->isVisible());
+    EXPECT_EQ(report->txtLiberationPoint->text(), "DOVER   ");
+    EXPECT_EQ(report->ReportTextFile(), trv.path + "RBM2ABCD.045");
+    EXPECT_TRUE(QFile::exists(trv.path + "RBM2ABCD.045"));
+    QTest::mouseClick(report->cmdPrint, Qt::LeftButton);  // the preview unloads the browser
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(browser.isNull());
+    ASSERT_NE(report->preview(), nullptr);
+    EXPECT_TRUE(report->preview()->isVisible());
+    QTest::mouseClick(report->Command1, Qt::LeftButton);  // "&Browse"
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(report.isNull());
+    browser = main->raceFilesWindow();
+    ASSERT_NE(browser, nullptr);
+    EXPECT_TRUE(browser->isVisible());
 
     main->mnuRaceReport->trigger();
     EXPECT_EQ(main->raceFilesWindow(), browser.data());  // one window, brought up again

@@ -1,0 +1,71 @@
+#pragma once
+// The race report of one race or training toss of a "TRV" race file: the
+// header fields, the clock times and deviation, the list lines of the window
+// and the lines of the report text file. Built without widgets so the window
+// and the command line give the same report.
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+#include "RaceRecords.h"
+
+namespace tarvel {
+
+class AdminDatabase;
+
+// A race file loaded into the shared race lists. The lists count races from 1
+// (0: a clocking before every header); the report counts them from 0 with
+// -1 for those clockings, so reportRace = ArrivalRace - 1.
+struct LoadedRaceFile {
+    RaceLists lists;
+    QString path;
+};
+
+// Reads the race file line by line. Headers of 49 to 74 characters and
+// arrival records of 25 or 26 are kept (a 72-character header extended with
+// "**"), everything else skipped. nullopt with a message in *error when the
+// file cannot be read or holds no header.
+std::optional<LoadedRaceFile> loadRaceFile(const QString& path, QString* error);
+
+// The flyer of a clocked bird, as the report names him.
+struct FlyerLookup {
+    enum Kind { Named, UnknownBird, FlyerGone } kind = UnknownBird;
+    QString name;
+};
+using FlyerNameLookup = std::function<FlyerLookup(const ArrivalRecord&)>;
+
+// Look-ups in the birds and flyers tables through BirdsSlot and FlyersSlot,
+// which the caller has opened. A bird is found by its whole band: club
+// letters and number alone recur from one hatch year to the next.
+FlyerNameLookup databaseFlyerLookup(AdminDatabase& db);
+
+struct RaceReport {
+    bool training = false;
+    QString lblRaceNum, txtRaceDate, txtLiberationPoint, txtConcourse, txtCombine, txtClubNo,
+        txtFlyerNo, txtRBMSN, txtClockStart, txtClockStop, txtKnockOff, txtDevAmount, txtDevLabel;
+    bool noKnockOff = false;  // "NO Knock Off" shows in red
+    QStringList listLines;    // List1
+    QList<QByteArray> fileLines;  // the report text file, without line ends
+    QString reportFileName;       // "RBM" + serial characters 4-8 + "." + flyer number
+
+    QByteArray fileBytes() const;  // every line ended by CR LF
+};
+
+constexpr int kReportWidth = 80;
+
+// race: 0-based index into the file's headers. Training headers (49-55
+// characters) give the training report.
+RaceReport buildRaceReport(const RaceLists& lists, int race, const FlyerNameLookup& lookup);
+
+// The line filled with "-" to the report width.
+QByteArray dashedLine(const QByteArray& start);
+
+// Writes the report text file into folder, through a file beside it that
+// replaces the old report only once complete. An empty text on success,
+// otherwise what went wrong.
+QString writeReportTextFile(const QString& folder, const RaceReport& report);
+
+}  // namespace tarvel

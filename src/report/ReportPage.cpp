@@ -1,0 +1,109 @@
+#include "ReportPage.h"
+
+#include "RaceReport.h"
+
+#include <QFile>
+#include <QFontMetricsF>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+
+namespace tarvel {
+
+namespace {
+
+QFont printFont(int pointSize, bool bold) {
+    QFont f(QStringLiteral("Courier New"), pointSize);
+    f.setStyleHint(QFont::TypeWriter);
+    f.setFixedPitch(true);
+    f.setBold(bold);
+    return f;
+}
+
+constexpr int kBodyColumns = 80;
+
+}  // namespace
+
+ReportView reportView(const RaceReport& r, int race) {
+    return {QString::number(race), r.lblRaceNum,   r.txtRaceDate,   r.txtLiberationPoint, r.txtConcourse,
+            r.txtCombine,          r.txtClubNo,    r.txtFlyerNo,    r.txtRBMSN,           r.txtClockStart,
+            r.txtClockStop,        r.txtKnockOff,  r.txtDevAmount,  r.txtDevLabel,        r.listLines};
+}
+
+QList<PrintLine> printedLines(const ReportView& v) {
+    QList<PrintLine> out;
+    const bool training = v.lblRaceNum == QLatin1String("Training");
+    out << PrintLine{training ? QStringLiteral("Tarvel Training Results")
+                              : QStringLiteral("Tarvel Race Results "),
+                     220, 24, true};
+    out << PrintLine{ruleLine(), 100, 12, true};
+    out << PrintLine{QString(), 0, 12, true};
+    const QString wide(24, QLatin1Char(' '));
+    const QStringList header{
+        QStringLiteral("Race No.: ") + v.race + QStringLiteral("  Date: ") + v.txtRaceDate +
+            QStringLiteral("  Liberation Point: ") + v.txtLiberationPoint,
+        QStringLiteral("Concourse: ") + v.txtConcourse + QStringLiteral("   Combine: ") + v.txtCombine +
+            QStringLiteral("  Club: ") + v.txtClubNo + QStringLiteral("  Flyer: ") + v.txtFlyerNo,
+        QStringLiteral("Memory Module: ") + moduleNumberText(v.txtRBMSN) +
+            QStringLiteral("   Clock Set Time: ") + v.txtClockStart,
+        wide + QStringLiteral("Verified Time : ") + v.txtClockStop,
+        wide + QStringLiteral("Clock Time    : ") + v.txtKnockOff,
+        wide + QStringLiteral("Deviation Time: ") + v.txtDevAmount + QLatin1Char(' ') + v.txtDevLabel,
+        ruleLine(),
+        QStringLiteral("Pos   Flyer Name            Band Number     Time    Date")};
+    for (int i = 0; i < header.size(); ++i) {
+        out << PrintLine{header[i]};
+        if (i == 0 || i == 1 || i == 6 || i == 7) out << PrintLine{};
+    }
+    for (int i = 0; i < v.listLines.size(); ++i) out << PrintLine{reportBodyLine(i + 1, v.listLines[i])};
+    for (qsizetype i = v.listLines.size(); i < 37; ++i) out << PrintLine{};
+    out << PrintLine{ruleLine()} << PrintLine{}
+        << PrintLine{QStringLiteral("Signed:            Flyer:          Club:       Clock Checked:")};
+    return out;
+}
+
+int paintReport(QPagedPaintDevice& device, const QList<PrintLine>& lines) {
+    QPainter painter(&device);
+    if (!painter.isActive()) return 0;
+    const double dpi = device.logicalDpiX();
+    const double width = device.width(), height = device.height();
+    // The body is laid out for 12-point type; smaller paper gets smaller type.
+    const QFontMetricsF body(printFont(12, false), &device);
+    const double needed = 100.0 / 1440.0 * dpi + body.horizontalAdvance(QString(kBodyColumns, QLatin1Char('M')));
+    const double scale = needed > width ? width / needed : 1.0;
+    painter.scale(scale, scale);
+    const double pageHeight = height / scale;
+
+    int pages = 1;
+    double y = 0;
+    for (const PrintLine& line : lines) {
+        const QFont font = printFont(line.pointSize, line.bold);
+        const QFontMetricsF m(font, &device);
+        if (y + m.height() > pageHeight && y > 0) {
+            device.newPage();
+            ++pages;
+            y = 0;
+        }
+        painter.setFont(font);
+        painter.drawText(QPointF(line.x / 1440.0 * dpi, y + m.ascent()), line.text);
+        y += m.lineSpacing();
+    }
+    return pages;
+}
+
+QString writeReportPdf(const QString& path, const ReportView& view) {
+    {
+        QFile probe(path);  // the writer itself says nothing when it cannot
+        if (!probe.open(QIODevice::WriteOnly)) return probe.errorString();
+    }
+    QPdfWriter pdf(path);
+    pdf.setPageSize(QPageSize(QPageSize::A4));
+    // The margins a printer would keep, so the file prints as it shows.
+    pdf.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
+    pdf.setResolution(600);
+    pdf.setTitle(QStringLiteral("Tarvel Race Results"));
+    if (paintReport(pdf, printedLines(view)) == 0) return QStringLiteral("The file cannot be written.");
+    return {};
+}
+
+}  // namespace tarvel

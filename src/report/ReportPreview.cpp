@@ -1,0 +1,78 @@
+#include "ReportPreview.h"
+
+#include <QGuiApplication>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include "TextConversions.h"
+
+namespace tarvel {
+
+namespace {
+const QString kCrLf = QStringLiteral("\r\n");
+QString left(const QString& text, int width) { return PadText(text, width, QStringLiteral(" "), true); }
+}  // namespace
+
+QString ruleLine() { return QString(62, QLatin1Char('_')); }
+
+QString reportBodyLine(int entry, const QString& listLine) {
+    // List line: 1-3 position, 4-23 name, 25-39 band and mark, 41-48 time, 50-54 date.
+    return PadText(QString::number(entry), 4, QStringLiteral(" "), false) + QStringLiteral(") ") +
+           left(listLine.mid(3, 20), 22) + left(listLine.mid(24, 14), 15) +
+           left(listLine.mid(40, 8), 9) + left(listLine.mid(49, 5), 6);
+}
+
+QString moduleNumberText(const QString& txtRBMSN) {
+    bool ok = false;
+    const qlonglong n = txtRBMSN.trimmed().toLongLong(&ok);
+    return ok ? QStringLiteral("%1").arg(n, 6, 10, QLatin1Char('0')) : txtRBMSN;
+}
+
+QString previewText(const ReportView& v) {
+    const QString lead(2, QLatin1Char(' ')), wide(26, QLatin1Char(' '));
+    QString t = QString(25, QLatin1Char(' ')) + QStringLiteral("Tarvel Race Results ") + kCrLf;
+    t += QString(28, QLatin1Char(' ')) + v.lblRaceNum + kCrLf;
+    t += lead + ruleLine() + kCrLf + kCrLf;
+    t += lead + QStringLiteral("Race No.: ") + v.race + QStringLiteral("  Date: ") + v.txtRaceDate +
+         QStringLiteral("  Liberation Point: ") + v.txtLiberationPoint + kCrLf + kCrLf;
+    t += lead + QStringLiteral("Concourse: ") + v.txtConcourse + QStringLiteral("   Combine: ") +
+         v.txtCombine + QStringLiteral("  Club: ") + v.txtClubNo + QStringLiteral("  Flyer: ") +
+         v.txtFlyerNo + kCrLf + kCrLf;
+    t += lead + QStringLiteral("Memory Module: ") + moduleNumberText(v.txtRBMSN) +
+         QStringLiteral("   Clock Set Time: ") + v.txtClockStart + kCrLf;
+    t += wide + QStringLiteral("Verified Time : ") + v.txtClockStop + kCrLf;
+    t += wide + QStringLiteral("Clock Time    : ") + v.txtKnockOff + kCrLf;
+    t += wide + QStringLiteral("Deviation Time: ") + v.txtDevAmount + QLatin1Char(' ') + v.txtDevLabel + kCrLf;
+    t += lead + ruleLine() + kCrLf + kCrLf;
+    t += lead + QStringLiteral("Pos  Flyer Name            Band Number    Time     Date       ") + kCrLf + kCrLf;
+    for (int i = 0; i < v.listLines.size(); ++i) t += reportBodyLine(i + 1, v.listLines[i]) + kCrLf;
+    // Short reports fill the same height.
+    for (qsizetype i = v.listLines.size(); i < 29; ++i) t += kCrLf;
+    return t;
+}
+
+frmPreview::frmPreview(QWidget* parent) : QWidget(parent, Qt::Window) {
+    setObjectName(QStringLiteral("frmPreview"));
+    Text1 = new QPlainTextEdit(this);
+    Text1->setObjectName(QStringLiteral("Text1"));
+    Text1->setFrameShape(QFrame::NoFrame);
+    Text1->setReadOnly(true);
+    Text1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    QFont mono(QStringLiteral("Courier New"), 12);
+    mono.setStyleHint(QFont::TypeWriter);
+    Text1->setFont(mono);
+    auto* box = new QVBoxLayout(this);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->addWidget(Text1);
+}
+
+void frmPreview::showText(const QString& text) {
+    QString shown = text;
+    Text1->setPlainText(shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    if (const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen())
+        setGeometry(s->availableGeometry());
+    show();
+}
+
+}  // namespace tarvel
