@@ -1,6 +1,7 @@
 #include "ColumnHeading.h"
 
 #include <QFontMetricsF>
+#include <QHBoxLayout>
 #include <QListWidget>
 #include <QPainter>
 #include <QRegularExpression>
@@ -46,6 +47,21 @@ void ColumnHeading::paintEvent(QPaintEvent*) {
     const int baseline = (height() + QFontMetrics(font()).ascent() - QFontMetrics(font()).descent()) / 2;
     for (int i = 0; i < w.size() && i < columns_.size(); ++i)
         painter.drawText(columnX(columns_[i]), baseline, w[i]);
+}
+
+int listTextLeft(QListWidget* list) {
+    list->ensurePolished();
+    return list->frameWidth() +
+           list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1;
+}
+
+void alignOverColumns(QHBoxLayout* row, QListWidget* list, const QList<QLabel*>& labels,
+                      const QList<int>& columns) {
+    const int column = list->fontMetrics().horizontalAdvance(u'M');
+    row->setSpacing(0);
+    row->setContentsMargins(listTextLeft(list) + (columns.value(0, 1) - 1) * column, 0, 0, 0);
+    for (int i = 0; i + 1 < labels.size() && i + 1 < columns.size(); ++i)
+        labels[i]->setFixedWidth((columns[i + 1] - columns[i]) * column);
 }
 
 }  // namespace tarvel

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QPointer>
 
+class QHBoxLayout;
 class QListWidget;
 
 namespace tarvel {
@@ -30,5 +31,14 @@ private:
     QList<int> columns_;
     QPointer<QListWidget> list_;
 };
+
+// The same for headings that are labels of their own: row holds labels[i] starting
+// over column columns[i] of list's lines (row and list must start at the same x).
+// The list's frame and item margins are the style's, known once it is polished: run it
+// again when the window is shown and when its style or font changes.
+void alignOverColumns(QHBoxLayout* row, QListWidget* list, const QList<QLabel*>& labels,
+                      const QList<int>& columns);
+// Where the text of list's items begins, inside the list widget.
+int listTextLeft(QListWidget* list);
 
 }  // namespace tarvel

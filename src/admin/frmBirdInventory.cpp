@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include "AdminLists.h"
+#include "ColumnHeading.h"
 #include "ColourTable.h"
 #include "FieldRules.h"
 
@@ -202,19 +203,11 @@ frmBirdInventory::frmBirdInventory(AdminContext& context, QWidget* parent)
 }
 
 void frmBirdInventory::alignHeadings() {
-    // The list's frame and item margins are the style's, known once it is polished; so
-    // this runs again when the window is shown and when its style or font changes.
-    lstPigeonList->ensurePolished();
+    alignOverColumns(headings_, lstPigeonList, {Label1, Label2, Label3},
+                     {kBandColumn, kElecColumn, kColourColumn});
     const int column = lstPigeonList->fontMetrics().horizontalAdvance(u'M');
-    const int textLeft = lstPigeonList->frameWidth() +
-                         lstPigeonList->style()->pixelMetric(QStyle::PM_FocusFrameHMargin,
-                                                             nullptr, lstPigeonList) +
-                         1;
-    headings_->setContentsMargins(textLeft + (kBandColumn - 1) * column, 0, 0, 0);
-    Label1->setFixedWidth((kElecColumn - kBandColumn) * column);
-    Label2->setFixedWidth((kColourColumn - kElecColumn) * column);
     const int scrollBar = lstPigeonList->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-    lstPigeonList->setMinimumSize(2 * textLeft + kLineWidth * column + scrollBar, 300);
+    lstPigeonList->setMinimumSize(2 * listTextLeft(lstPigeonList) + kLineWidth * column + scrollBar, 300);
 }
 
 void frmBirdInventory::showEvent(QShowEvent* event) {

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,6 +13,7 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include "ColumnHeading.h"
 #include "AdminDatabase.h"
 #include "PagePrinter.h"
 #include "ReportPage.h"
@@ -105,8 +107,16 @@ frmRaceform::frmRaceform(const QString& selectedRaceFile, const QString& program
     pair(lblClockStart, txtClockStart, 0), pair(lblClockStop, txtClockStop, 2), ++row;
     pair(lblKnockOff, txtKnockOff, 0), pair(Label12, txtDevAmount, 2), ++row;
     grid->addWidget(txtDevLabel, row++, 3);
-    grid->addWidget(Label14, row, 0), grid->addWidget(Label15, row, 1);
-    grid->addWidget(Label16, row, 2), grid->addWidget(Label17, row++, 3);
+    // The titles stand over the list lines' columns: the name from column 4, the band
+    // from 25, the time from 41, the date from 50.
+    auto* titles = new QHBoxLayout;
+    for (QLabel* l : {Label14, Label15, Label16, Label17}) {
+        l->setFont(mono);
+        titles->addWidget(l);
+    }
+    titles->addStretch();
+    alignOverColumns(titles, List1, {Label14, Label15, Label16, Label17}, {4, 25, 41, 50});
+    grid->addLayout(titles, row++, 0, 1, 4);
     grid->addWidget(List1, row++, 0, 1, 4);
     grid->addWidget(Combo1, row, 0), grid->addWidget(Command1, row, 1);
     grid->addWidget(cmdPrint, row, 2), grid->addWidget(cmdPrinter, row, 3);

@@ -1,8 +1,9 @@
 // Saves each administration window, filled with sample data, as a PNG file in the
 // folder given (default: the current folder). Run it under xvfb-run to see the
 // fonts and metrics of a real display:
-//   xvfb-run -a -s '-screen 0 1280x1024x24' build/bin/tarvel-screens shots/ [DOS-FOLDER]
-// A folder of DOS club files adds the import window with its first file chosen.
+//   xvfb-run -a -s '-screen 0 1280x1024x24' build/bin/tarvel-screens shots/ [DOS-FOLDER [RACE-FILE]]
+// A folder of DOS club files adds the import window with its first file chosen, and a
+// race file after it the report window.
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -23,6 +24,7 @@
 #include "frmFlyerList.h"
 #include "frmImportFiles.h"
 #include "frmLiberations.h"
+#include "frmRaceform.h"
 #include "frmRacefiles.h"
 
 using namespace tarvel;
@@ -121,6 +123,16 @@ int main(int argc, char** argv) {
     ok = save<frmBirdInventory>(context, out.filePath("birds.png")) && ok;
     ok = save<frmLiberations>(context, out.filePath("liberations.png")) && ok;
     ok = saveRaceFiles(out.filePath("racefiles.png")) && ok;
+    if (argc > 3) {
+        // A race file: the report window over its first race.
+        auto* w = new frmRaceform(QString::fromLocal8Bit(argv[3]), folder.path(), prompts);
+        if (w->Form_Load()) {
+            w->show();
+            QApplication::processEvents();
+            ok = w->grab().save(out.filePath("report.png")) && ok;
+        }
+        w->close();
+    }
     if (argc > 2) {
         // A folder of DOS club files: the import window with the first file chosen.
         auto* w = new frmImportFiles(context);
