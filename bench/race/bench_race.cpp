@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "CountingPort.h"
 #include "AdminDatabase.h"
 #include "ClockLink.h"
 #include "ClockModel.h"
@@ -138,47 +139,6 @@ void benchExport(int runs) {
                 arrivals, kRaces, kBirds, median(ms), runs);
 }
 
-// Counts the bytes each way and the one-byte replies.
-class CountingPort final : public SerialPort {
-  public:
-    explicit CountingPort(SerialPort& inner) : inner_(inner) {}
-    qint64 wireBytes() const { return written_ + read_; }
-    int oneByteReplies() { endReply(); return oneByte_; }
-
-    bool setPortNumber(int n) override { return inner_.setPortNumber(n); }
-    int portNumber() const override { return inner_.portNumber(); }
-    QString deviceName() const override { return inner_.deviceName(); }
-    PortError open() override { return inner_.open(); }
-    void close() override { inner_.close(); }
-    bool isOpen() const override { return inner_.isOpen(); }
-    void discardBuffers() override { inner_.discardBuffers(); }
-    void write(const QByteArray& bytes) override {
-        endReply();
-        written_ += bytes.size();
-        inner_.write(bytes);
-    }
-    qint64 bytesToWrite() const override { return inner_.bytesToWrite(); }
-    qint64 bytesAvailable() const override { return inner_.bytesAvailable(); }
-    QByteArray readAll() override {
-        const QByteArray b = inner_.readAll();
-        read_ += b.size();
-        reply_ += b.size();
-        return b;
-    }
-    bool waitForBytesWritten(int ms) override { return inner_.waitForBytesWritten(ms); }
-    bool waitForReadyRead(int ms) override { return inner_.waitForReadyRead(ms); }
-    PortError error() const override { return inner_.error(); }
-
-  private:
-    void endReply() {
-        if (reply_ == 1) ++oneByte_;
-        reply_ = 0;
-    }
-    SerialPort& inner_;
-    qint64 written_ = 0, read_ = 0, reply_ = 0;
-    int oneByte_ = 0;
-};
-
 void benchPacedReadout() {
     QTemporaryDir dir;
     const QString scenarioFile = dir.filePath("racenight.sim");
@@ -196,7 +156,7 @@ void benchPacedReadout() {
     SettingsStore settings(ini);
     QtSerialPort serial(settings);
     serial.setPortNumber(test::ClockSimProcess::kPort);
-    CountingPort port(serial);
+    bench::CountingPort port(serial);
     ScriptedPrompts prompts;
     SteadyClock clock;
     ClockLink link(port, prompts, clock);
@@ -215,8 +175,9 @@ void benchPacedReadout() {
         std::fprintf(stderr, "readout failed: %s\n", qPrintable(prompts.texts().join(" | ")));
         std::abort();
     }
+    port.endReply();
     const int oneByte = port.oneByteReplies();
-    const double leastMs = double(port.wireBytes()) * 10.0 * 1000.0 / 9600.0 + 100.0 * oneByte;
+    const double leastMs = port.leastSeconds() * 1000.0;
     std::printf("readout paced at 9600 baud: %lld blocks, %lld bytes, %d one-byte replies, "
                 "total %.0f ms, least %.0f ms, ratio %.4f (target <= 1.05)\n",
                 static_cast<long long>(readout->lists.ArrivalCount() + readout->lists.RaceCount()),

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "CountingPort.h"
 #include "AdminDatabase.h"
 #include "ClockLink.h"
 #include "ClockSimProcess.h"
@@ -30,52 +31,6 @@ constexpr int kStoredBirds = 100000;
 constexpr int kFlyers = 1000;
 constexpr int kReceivedBirds = 997;  // with the three headers: 1000 blocks
 const QString kOwner = QStringLiteral("BENCH OWNER");
-
-// The real port, counting what crosses the line: bytes each way, and the exchanges
-// answered by a single byte (each of which waits 0.1 s for a second one).
-class CountingPort final : public SerialPort {
-public:
-    explicit CountingPort(SerialPort& port) : port_(port) {}
-    qint64 written = 0, read = 0;
-    int oneByteReplies = 0;
-    qint64 lastReadNs = 0;
-    QElapsedTimer clock;
-
-    void finish() {
-        if (writes_ > 0 && readSinceWrite_ == 1) ++oneByteReplies;
-        readSinceWrite_ = 0;
-    }
-    bool setPortNumber(int n) override { return port_.setPortNumber(n); }
-    int portNumber() const override { return port_.portNumber(); }
-    QString deviceName() const override { return port_.deviceName(); }
-    PortError open() override { return port_.open(); }
-    void close() override { port_.close(); }
-    bool isOpen() const override { return port_.isOpen(); }
-    void discardBuffers() override { port_.discardBuffers(); }
-    void write(const QByteArray& bytes) override {
-        finish();
-        ++writes_;
-        written += bytes.size();
-        port_.write(bytes);
-    }
-    qint64 bytesToWrite() const override { return port_.bytesToWrite(); }
-    qint64 bytesAvailable() const override { return port_.bytesAvailable(); }
-    QByteArray readAll() override {
-        const QByteArray b = port_.readAll();
-        read += b.size();
-        readSinceWrite_ += b.size();
-        if (!b.isEmpty()) lastReadNs = clock.nsecsElapsed();
-        return b;
-    }
-    bool waitForBytesWritten(int ms) override { return port_.waitForBytesWritten(ms); }
-    bool waitForReadyRead(int ms) override { return port_.waitForReadyRead(ms); }
-    PortError error() const override { return port_.error(); }
-
-private:
-    SerialPort& port_;
-    int writes_ = 0;
-    qint64 readSinceWrite_ = 0;
-};
 
 class Quiet final : public ReceiveFrontEnd {
 public:
@@ -181,7 +136,7 @@ int main(int argc, char** argv) {
         const QString file = DatabasePathFor(home);
         QFile::remove(file);
         if (!QFile::copy(DatabasePathFor(seeded), file)) return 1;
-        CountingPort port(serial);
+        bench::CountingPort port(serial);
         ScriptedPrompts prompts;
         SteadyClock clock;
         ClockLink link(port, prompts, clock);
@@ -190,22 +145,22 @@ int main(int argc, char** argv) {
         NullProgress progress;
         Quiet ui;
 
-        port.clock.start();
+        port.startClock();
         const auto outcome = receiver.receive(progress, ui);
-        const double totalS = double(port.clock.nsecsElapsed()) / 1e9;
-        port.finish();
+        const double totalS = port.elapsedSeconds();
+        port.endReply();
         if (outcome != ReceiveFrontEnd::Outcome::Completed) {
             std::fprintf(stderr, "the receive stopped: %s\n", qPrintable(prompts.texts().join(" | ")));
             return 1;
         }
-        const qint64 bytes = port.written + port.read;
-        const double leastS = double(bytes) * 10.0 / 9600.0 + 0.1 * port.oneByteReplies;
-        const double mergeS = totalS - double(port.lastReadNs) / 1e9;
+        const qint64 bytes = port.wireBytes();
+        const double leastS = port.leastSeconds();
+        const double mergeS = totalS - port.lastReadSeconds();
         beyond.push_back(totalS - leastS);
         merge.push_back(mergeS);
         std::printf("run %d: %lld bytes, %d one-byte replies, least %.2f s, total %.2f s, "
                     "beyond %.3f s (after the last byte %.3f s)\n",
-                    run + 1, static_cast<long long>(bytes), port.oneByteReplies, leastS, totalS,
+                    run + 1, static_cast<long long>(bytes), port.oneByteReplies(), leastS, totalS,
                     totalS - leastS, mergeS);
         if (run == 0) std::printf("  %s\n", qPrintable(ui.last.replace("\r\n", " / ")));
     }

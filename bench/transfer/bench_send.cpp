@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "CountingPort.h"
 #include "AdminDatabase.h"
 #include "ClockLink.h"
 #include "ClockSimProcess.h"
@@ -23,49 +24,6 @@ using Session = tarvel::test::SimulatedClockLink;
 namespace {
 
 constexpr int kBirds = 999;
-constexpr double kByteSeconds = 10.0 / 9600.0;
-constexpr double kSecondByteWait = 0.1;
-
-// The real port, counting the bytes that cross it and the replies of one byte.
-class CountingPort final : public SerialPort {
-public:
-    explicit CountingPort(SerialPort& inner) : inner_(inner) {}
-    bool setPortNumber(int n) override { return inner_.setPortNumber(n); }
-    int portNumber() const override { return inner_.portNumber(); }
-    QString deviceName() const override { return inner_.deviceName(); }
-    PortError open() override { return inner_.open(); }
-    void close() override { inner_.close(); }
-    bool isOpen() const override { return inner_.isOpen(); }
-    void discardBuffers() override { inner_.discardBuffers(); }
-    void write(const QByteArray& bytes) override {
-        endReply();
-        written += bytes.size();
-        inner_.write(bytes);
-    }
-    qint64 bytesToWrite() const override { return inner_.bytesToWrite(); }
-    qint64 bytesAvailable() const override { return inner_.bytesAvailable(); }
-    QByteArray readAll() override {
-        const QByteArray r = inner_.readAll();
-        read += r.size();
-        reply_ += r.size();
-        return r;
-    }
-    bool waitForBytesWritten(int ms) override { return inner_.waitForBytesWritten(ms); }
-    bool waitForReadyRead(int ms) override { return inner_.waitForReadyRead(ms); }
-    PortError error() const override { return inner_.error(); }
-
-    // Ends the count of the reply read since the last write.
-    void endReply() {
-        if (reply_ == 1) ++oneByteReplies;
-        reply_ = 0;
-    }
-    qint64 written = 0, read = 0;
-    int oneByteReplies = 0;
-
-private:
-    SerialPort& inner_;
-    qint64 reply_ = 0;
-};
 
 struct QuietView final : SendBirdsView {
     void reportError(const DbError& e) override {
@@ -87,7 +45,7 @@ Run sendOnce(const QString& scenario, const QString& folder) {
         std::fprintf(stderr, "simulator: %s\n", qPrintable(s.sim.errorText()));
         return run;
     }
-    CountingPort port(s.port);
+    bench::CountingPort port(s.port);
     ClockLink link(port, s.prompts, s.clock);
     AdminDatabase db(folder);
     for (Slot slot : {ClubsSlot, FlyersSlot, BirdsSlot})
@@ -106,9 +64,9 @@ Run sendOnce(const QString& scenario, const QString& folder) {
              s.prompts.prompts().empty();
     if (!run.ok)
         std::fprintf(stderr, "send did not complete: %s\n", qPrintable(s.prompts.texts().join(" | ")));
-    run.bytes = port.written + port.read;
-    run.oneByteReplies = port.oneByteReplies;
-    run.least = double(run.bytes) * kByteSeconds + port.oneByteReplies * kSecondByteWait;
+    run.bytes = port.wireBytes();
+    run.oneByteReplies = port.oneByteReplies();
+    run.least = port.leastSeconds();
     return run;
 }
 
