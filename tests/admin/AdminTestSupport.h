@@ -31,16 +31,21 @@ class FreshDatabase : public ::testing::Test {
         return id;
     }
     void addBird(qint64 flyer, const QString& band, const QString& ring = "0000000000") {
+        addBird(flyer, band, "C", ring, "[", "1");
+    }
+    // A bird with every column given: band key (14), sex, ring, colour, type.
+    void addBird(qint64 flyer, const QString& band, const QString& sex, const QString& ring,
+                 const QString& color, const QString& type) {
         EXPECT_FALSE(db->insertRow(BirdsSlot, "birds",
                                    {{"BirdFlyerID", flyer},
                                     {"NatOrg", band.mid(0, 2)},
                                     {"HatchYr", band.mid(2, 2)},
                                     {"clubletters", band.mid(4, 4)},
                                     {"bnumber", band.mid(8, 6)},
-                                    {"sex", "C"},
+                                    {"sex", sex},
                                     {"elecnumber", ring},
-                                    {"color", "["},
-                                    {"type", "1"}}));
+                                    {"color", color},
+                                    {"type", type}}));
     }
     // The column of every row of the slot's set, in order.
     QStringList column(Slot slot, const QString& name) {

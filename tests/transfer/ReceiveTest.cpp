@@ -46,20 +46,6 @@ protected:
         InventoryReceiver receiver(link, *db, prompts);
         return receiver.receive(progress, ui);
     }
-    // A stored bird: flyer, band, sex, ring, colour and type.
-    void addStoredBird(qint64 flyer, const QString& band, const QString& sex, const QString& ring,
-                       const QString& colour, const QString& type) {
-        ASSERT_FALSE(db->insertRow(BirdsSlot, "birds",
-                                   {{"BirdFlyerID", flyer},
-                                    {"NatOrg", band.mid(0, 2)},
-                                    {"HatchYr", band.mid(2, 2)},
-                                    {"clubletters", band.mid(4, 4)},
-                                    {"bnumber", band.mid(8, 6)},
-                                    {"sex", sex},
-                                    {"elecnumber", ring},
-                                    {"color", colour},
-                                    {"type", type}}));
-    }
     static QString row(qint64 flyer, const char* rest) {
         return QString::number(flyer) + "|" + QString::fromLatin1(rest);
     }
@@ -70,9 +56,9 @@ protected:
 
 TEST_F(Receive, KnownOwnerKnownBandsGetTheModulesRingsAndANewBandIsAdded) {
     const qint64 smith = addFlyer("SMITH J", club);
-    addStoredBird(smith, "AU24ABCD001234", "C", "0A1B2C3D4E", "[", "0");  // same ring
-    addStoredBird(smith, "AU24ABCD001240", "C", "1111111111", "[", "0");  // another ring
-    addStoredBird(smith, "AU23ABCD000877", "H", "0000000000", "[", "1");  // no ring yet
+    addBird(smith, "AU24ABCD001234", "C", "0A1B2C3D4E", "[", "0");  // same ring
+    addBird(smith, "AU24ABCD001240", "C", "1111111111", "[", "0");  // another ring
+    addBird(smith, "AU23ABCD000877", "H", "0000000000", "[", "1");  // no ring yet
 
     EXPECT_EQ(receive({kBird1, kBird2, kBird3, kBird4}), Outcome::Completed);
     EXPECT_EQ(ui.summaries,
@@ -94,9 +80,9 @@ TEST_F(Receive, KnownOwnerKnownBandsGetTheModulesRingsAndANewBandIsAdded) {
 TEST_F(Receive, ANewBandWithARingAlreadyStoredIsRefusedTheOthersAreMerged) {
     const qint64 smith = addFlyer("SMITH J", club);
     const qint64 jones = addFlyer("JONES P", club);
-    addStoredBird(smith, "AU24ABCD001234", "C", "0A1B2C3D4E", "[", "0");
-    addStoredBird(jones, "US20ZZZZ000001", "C", "0A1B2C3D51", "[", "0");
-    addStoredBird(jones, "US20ZZZZ000002", "C", "0000000000", "[", "0");
+    addBird(smith, "AU24ABCD001234", "C", "0A1B2C3D4E", "[", "0");
+    addBird(jones, "US20ZZZZ000001", "C", "0A1B2C3D51", "[", "0");
+    addBird(jones, "US20ZZZZ000002", "C", "0000000000", "[", "0");
 
     EXPECT_EQ(receive({kBird1, kBird2, kBird4, "ZAU23ABCD000999C7777777777B"}), Outcome::Completed);
     EXPECT_EQ(prompts.texts(), QStringList{"Duplicate electronic numbers (0A1B2C3D51) not allowed."});
@@ -114,8 +100,8 @@ TEST_F(Receive, ANewBandWithARingAlreadyStoredIsRefusedTheOthersAreMerged) {
 TEST_F(Receive, AKnownBandOfAnotherFlyerStaysHisWithTheModulesRing) {
     const qint64 smith = addFlyer("SMITH J", club);
     const qint64 jones = addFlyer("JONES P", club);
-    addStoredBird(smith, "AU24ABCD001240", "H", "0A1B2C3D51", "R", "0");
-    addStoredBird(jones, "AU24ABCD001234", "H", "9999999999", "[", "0");
+    addBird(smith, "AU24ABCD001240", "H", "0A1B2C3D51", "R", "0");
+    addBird(jones, "AU24ABCD001234", "H", "9999999999", "[", "0");
 
     EXPECT_EQ(receive({kBird1, kBird2}), Outcome::Completed);
     EXPECT_EQ(birds(), (QStringList{row(smith, "AU|24|ABCD|001240|H|0A1B2C3D51|R|0"),
@@ -141,7 +127,7 @@ TEST_F(Receive, Position27IsTheColourAfterVersion337AndTheTypeBefore) {
         ASSERT_FALSE(db->deleteRows(BirdsSlot, "birds", Condition::all()));
         ASSERT_FALSE(db->deleteRows(BirdsSlot, "flyerlist", Condition::all()));
         const qint64 smith = addFlyer("SMITH J", club);
-        addStoredBird(smith, "AU24ABCD001234", "C", "0000000000", "[", "0");
+        addBird(smith, "AU24ABCD001234", "C", "0000000000", "[", "0");
         EXPECT_EQ(receive({kBird1, kBird2}, "SMITH J", c.version), Outcome::Completed);
         EXPECT_EQ(birds(), (QStringList{row(smith, c.want[0].toLatin1()),
                                         row(smith, c.want[1].toLatin1())}));
@@ -151,7 +137,7 @@ TEST_F(Receive, Position27IsTheColourAfterVersion337AndTheTypeBefore) {
 
 TEST_F(Receive, AnOwnerWithoutBirdsGetsThemAllAndNoBandTwice) {
     const qint64 jones = addFlyer("JONES P", club);
-    addStoredBird(jones, "AU24ABCD001240", "H", "5555555555", "[", "0");
+    addBird(jones, "AU24ABCD001240", "H", "5555555555", "[", "0");
     const qint64 smith = addFlyer("SMITH J", club);
 
     // The same band twice in the stream, and a band another flyer has.
@@ -236,7 +222,7 @@ TEST_F(Receive, NoModuleStopsWithTheExchangesMessageOnly) {
 
 TEST_F(Receive, AStreamThatBreaksOffLeavesTheDatabaseAsItWas) {
     const qint64 smith = addFlyer("SMITH J", club);
-    addStoredBird(smith, "AU24ABCD001234", "C", "0000000000", "[", "0");
+    addBird(smith, "AU24ABCD001234", "C", "0000000000", "[", "0");
     const QStringList before = dump();
     struct Case {
         const char* what;
@@ -273,7 +259,7 @@ TEST_F(Receive, AStreamThatBreaksOffLeavesTheDatabaseAsItWas) {
 
 TEST_F(Receive, AFailureInTheMergeTakesBackWhatItHadStored) {
     const qint64 smith = addFlyer("SMITH J", club);
-    addStoredBird(smith, "AU24ABCD001234", "C", "0000000000", "[", "0");
+    addBird(smith, "AU24ABCD001234", "C", "0000000000", "[", "0");
     const QStringList before = dump();
     // Another program's rule refuses the third bird, after the first was updated and the
     // second added.

@@ -55,9 +55,9 @@ TEST_F(RoundTrip, BirdsSentToTheModuleComeBackAsTheyWere) {
                                {{"FlyerID", 12}, {"ClubID", 7}, {"Name", "O NEIL P"}}));
     // A name as the flyer window stores "O'NEIL P"; club letters with blanks, a
     // Latin-1 colour code, a bird never clocked.
-    addFullBird(12, "AU24ABCD001240", "H", "0A1B2C3D51", "R", "1");
-    addFullBird(12, "IF23  NR000877", "C", "0000000000", QStringLiteral("\u00C9"), "1");
-    addFullBird(12, "US25 XYZ999999", "C", "1234567890", " ", "0");
+    addBird(12, "AU24ABCD001240", "H", "0A1B2C3D51", "R", "1");
+    addBird(12, "IF23  NR000877", "C", "0000000000", QStringLiteral("\u00C9"), "1");
+    addBird(12, "US25 XYZ999999", "C", "1234567890", " ", "0");
     const QStringList before = birdsOf(12);
     // A module with its inventory cleared.
     startClock("module-version 3.38\nmodel 1.50\nstate 0\n"

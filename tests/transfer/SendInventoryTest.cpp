@@ -47,9 +47,9 @@ protected:
         ASSERT_FALSE(db->insertRow(ClubsSlot, "clubs", {{"ClubID", 7}, {"ClubName", "DOVER ROAD RC"}}));
         ASSERT_FALSE(db->insertRow(FlyersSlot, "flyerlist",
                                    {{"FlyerID", 12}, {"ClubID", 7}, {"Name", "JONES R"}}));
-        addFullBird(12, "AU24ABCD001240", "H", "0A1B2C3D51", "R", "1");
-        addFullBird(12, "AU23ABCD000877", "C", "0A1B2C3D62", "G", "1");
-        addFullBird(12, "AU24ABCD001234", "C", "0A1B2C3D4E", "B", "0");
+        addBird(12, "AU24ABCD001240", "H", "0A1B2C3D51", "R", "1");
+        addBird(12, "AU23ABCD000877", "C", "0A1B2C3D62", "G", "1");
+        addBird(12, "AU24ABCD001234", "C", "0A1B2C3D4E", "B", "0");
     }
     SendBirdsResult send(const QString& flyer = "JONES R",
                          const std::optional<QStringList>& keys = std::nullopt,
@@ -112,7 +112,7 @@ TEST_F(SendInventory, SelectionSendsExactlyTheSelectedBirdsInListOrder) {
     // List order by digits 3 to 6: 000105, 000210, 000320, 000430, 000540.
     for (const char* band : {"AU24HILL000430", "AU24HILL000105", "AU24HILL000540", "AU24HILL000210",
                              "AU24HILL000320"})
-        addFullBird(12, band, "C", "0000000000", "B", "1");
+        addBird(12, band, "C", "0000000000", "B", "1");
     startClock(module("3.38", "1.50", '0', inventoryOf(kOwnerJones)));
 
     // List positions 2 and 5, named in the other order and in another letter case.
@@ -229,7 +229,7 @@ TEST_F(SendInventory, SameOwnerOrClearedHeadersAskNothing) {
     addJones();
     const QString longName = "Bartholomew Fitzgerald-Smythe";
     const qint64 longFlyer = addFlyer(longName, 7);
-    addFullBird(longFlyer, "AU24LONG000001", "C", "0000000000", "B", "1");
+    addBird(longFlyer, "AU24LONG000001", "C", "0000000000", "B", "1");
     struct Case {
         const char* what;
         QString flyer;
@@ -341,9 +341,9 @@ TEST_F(SendInventory, FlyerWithoutBirdsSendsNothing) {
 TEST_F(SendInventory, DataThatCannotMakeItsBlocksSendsNothing) {
     addJones();
     // A bird whose ring was never stored: its block would be 17 characters short.
-    addFullBird(12, "AU24ABCD001300", "C", "", "B", "1");
+    addBird(12, "AU24ABCD001300", "C", "", "B", "1");
     ASSERT_FALSE(db->insertRow(FlyersSlot, "flyerlist", {{"FlyerID", 13}, {"ClubID", 99}, {"Name", "NO CLUB"}}));
-    addFullBird(13, "AU24NONE000001", "C", "0000000000", "B", "1");
+    addBird(13, "AU24NONE000001", "C", "0000000000", "B", "1");
     struct Case {
         QString flyer;
         QStringList prompts;

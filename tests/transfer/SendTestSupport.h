@@ -82,20 +82,6 @@ protected:
         EXPECT_FALSE(db->insertRow(ClubsSlot, "clubs", {{"ClubName", name}}, &id));
         return id;
     }
-    // A bird with every column given: band key (14), sex, ring, colour, type.
-    void addFullBird(qint64 flyer, const QString& band, const QString& sex, const QString& ring,
-                     const QString& color, const QString& type) {
-        EXPECT_FALSE(db->insertRow(BirdsSlot, "birds",
-                                   {{"BirdFlyerID", flyer},
-                                    {"NatOrg", band.mid(0, 2)},
-                                    {"HatchYr", band.mid(2, 2)},
-                                    {"clubletters", band.mid(4, 4)},
-                                    {"bnumber", band.mid(8, 6)},
-                                    {"sex", sex},
-                                    {"elecnumber", ring},
-                                    {"color", color},
-                                    {"type", type}}));
-    }
     // n birds AU24LOFT000001.. in one transaction.
     void addManyBirds(qint64 flyer, int n) {
         ASSERT_FALSE(db->inTransaction(BirdsSlot, [&]() -> DbError {
