@@ -12,6 +12,7 @@
 
 #include "ClockLink.h"
 #include "FakePort.h"
+#include "FuzzedReplies.h"
 #include "Progress.h"
 #include "RaceFileList.h"
 #include "ScriptedPrompts.h"
@@ -29,21 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ScriptedPrompts prompts;  // questions take their default answer
     ClockLink link(port, prompts, clock);
 
-    // Each reply: a count of chunks, then per chunk a delay byte (x16 ms), a
-    // length byte and the bytes.
-    size_t i = 0;
-    while (i < size) {
-        std::vector<test::Chunk> reply;
-        const int chunks = data[i++] % 8;
-        for (int c = 0; c < chunks && i + 1 < size; ++c) {
-            const qint64 delay = qint64(data[i++]) * 16;
-            const size_t want = data[i++];
-            const size_t len = std::min(want, size - i);
-            reply.push_back({delay, QByteArray(reinterpret_cast<const char*>(data + i), qsizetype(len))});
-            i += len;
-        }
-        port.queueReply(reply);
-    }
+    queueFuzzedReplies(port, data, size);
 
     QTemporaryDir dir;
     const QString folder = dir.filePath(QStringLiteral("TRV")) + QLatin1Char('/');
