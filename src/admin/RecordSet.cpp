@@ -114,19 +114,6 @@ Condition Condition::bandKey(const QString& key) {
     return concatEquals({"NatOrg", "HatchYr", "clubletters", "bnumber"}, key);
 }
 
-Condition Condition::flyerBandKey(const QString& flyerIdAndKey) {
-    return concatEquals({"BirdFlyerID", "NatOrg", "HatchYr", "clubletters", "bnumber"},
-                        flyerIdAndKey);
-}
-
-Condition Condition::clubBand(const QString& clubLettersAndNumber) {
-    return concatEquals({"clubletters", "bnumber"}, clubLettersAndNumber);
-}
-
-Condition Condition::clubAndFlyer(const QString& digits) {
-    return concatEquals({"ClubID", "FlyerID"}, digits);
-}
-
 Condition Condition::operator&&(const Condition& other) const {
     if (!valid_ || !other.valid_) return Condition(QString(), {}, false);
     if (sql_.isEmpty()) return other;

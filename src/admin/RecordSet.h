@@ -41,12 +41,6 @@ class Condition {
     static Condition concatEquals(const QStringList& columns, const QString& text);
     // NatOrg || HatchYr || clubletters || bnumber
     static Condition bandKey(const QString& key);
-    // BirdFlyerID || NatOrg || HatchYr || clubletters || bnumber
-    static Condition flyerBandKey(const QString& flyerIdAndKey);
-    // clubletters || bnumber
-    static Condition clubBand(const QString& clubLettersAndNumber);
-    // ClubID || FlyerID, as digits
-    static Condition clubAndFlyer(const QString& digits);
 
     Condition operator&&(const Condition& other) const;
 

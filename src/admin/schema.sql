@@ -105,3 +105,12 @@ ALTER TABLE flyerlist ADD COLUMN NameKey TEXT GENERATED ALWAYS AS (
 CREATE INDEX clubs_name_key ON clubs (ClubNameKey);
 CREATE INDEX flyerlist_name_key ON flyerlist (NameKey);
 PRAGMA user_version = 2;
+
+-- ---- Step 3: only the indexes that look-ups use ----
+-- Every bird is found by its whole band, by its flyer or by its ring, and every flyer by his
+-- number or name. The other indexes were kept up on each write, checked on each compaction
+-- and made up a third of a club's file, and no look-up used them.
+DROP INDEX IF EXISTS birds_flyer_band;
+DROP INDEX IF EXISTS birds_club_band;
+DROP INDEX IF EXISTS flyerlist_club_flyer;
+PRAGMA user_version = 3;

@@ -6,8 +6,8 @@ namespace tarvel {
 
 class Prompts;
 
-// Runs "compact", "repair" or "backups" on the database of programFolder; returns the exit
-// status, or -1 when args name none of them.
+// Runs "compact", "repair", "backups" or "restore BACKUP [--yes]" on the database of
+// programFolder; returns the exit status (2 for bad usage), or -1 when args name none of them.
 int runMaintenanceCommand(const QStringList& args, const QString& programFolder, Prompts& prompts);
 
 }  // namespace tarvel

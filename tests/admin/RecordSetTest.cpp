@@ -121,11 +121,6 @@ TEST_F(RecordSets, KeyLookupsIgnoreCaseAndUseTheirIndexes) {
         QString index;
     } cases[] = {
         {"band key", Condition::bandKey("auO9abcd001234"), {"001234"}, "birds_band"},
-        {"flyer and band key",
-         Condition::flyerBandKey(QString::number(flyer) + "AU09ABCD001235"),
-         {"001235"},
-         "birds_flyer_band"},
-        {"club band", Condition::clubBand("abcd001235"), {"001235"}, "birds_club_band"},
         {"ring", Condition::equals("elecnumber", "1234567890"), {"001234"}, "birds_elecnumber"},
         {"flyer", Condition::equals("BirdFlyerID", flyer), {"001234", "001235"}, "birds_flyer"},
     };
@@ -134,10 +129,6 @@ TEST_F(RecordSets, KeyLookupsIgnoreCaseAndUseTheirIndexes) {
         EXPECT_TRUE(db->queryPlan(BirdsSlot, "birds", c.where).contains(c.index))
             << c.what << ": " << db->queryPlan(BirdsSlot, "birds", c.where).toStdString();
     }
-    EXPECT_EQ(flyersWhere(Condition::clubAndFlyer("1" + QString::number(flyer))),
-              QStringList{"Smith"});
-    EXPECT_TRUE(db->queryPlan(FlyersSlot, "flyerlist", Condition::clubAndFlyer("11"))
-                    .contains("flyerlist_club_flyer"));
 }
 
 TEST_F(RecordSets, NameLookupsAndSearchesUseTheNameKeyIndexes) {

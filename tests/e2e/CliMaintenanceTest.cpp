@@ -1,4 +1,4 @@
-// tarvel-cli compact, repair and backups, run as a user would, also against a file that
+// tarvel-cli compact, repair, backups and restore, run as a user would, also against a file that
 // this test process holds open as another program would.
 #include <gtest/gtest.h>
 
@@ -66,6 +66,33 @@ TEST_F(CliMaintenance, RepairSaysWhatCameBackAndExitsZero) {
         << r.err.toStdString();
     EXPECT_EQ(RawFile(path).value("PRAGMA integrity_check").toString(), "ok");
     EXPECT_EQ(cli({"backups"}).out.count('\n'), 2);  // the damaged file, the repaired one
+}
+
+TEST_F(CliMaintenance, RestorePutsBackTheNamedBackupOnlyWhenAnsweredYes) {
+    ASSERT_EQ(cli({"compact"}).exitCode, 0);
+    const QString listed = cli({"backups"}).out;
+    const QString name = listed.section("  ", 1).trimmed();
+    ASSERT_TRUE(name.startsWith("zevorizovu-")) << listed.toStdString();
+    RawFile(path).exec("DELETE FROM birds");
+
+    const Run unanswered = cli({"restore", name});
+    EXPECT_EQ(unanswered.exitCode, 1);
+    EXPECT_TRUE(unanswered.err.contains("Restore the database from the backup of "))
+        << unanswered.err.toStdString();
+    EXPECT_EQ(RawFile(path).value("SELECT count(*) FROM birds").toInt(), 0);
+
+    const Run restored = cli({"restore", name, "--yes"});
+    EXPECT_EQ(restored.exitCode, 0) << restored.err.toStdString();
+    EXPECT_EQ(RawFile(path).value("SELECT count(*) FROM birds").toInt(), 4000);
+    // The emptied database was kept as a backup of its own.
+    EXPECT_EQ(cli({"backups"}).out.count('\n'), 2);
+
+    const Run unknown = cli({"restore", "zevorizovu-1999-01-01-000000.mdb", "--yes"});
+    EXPECT_EQ(unknown.exitCode, 1);
+    EXPECT_EQ(unknown.err,
+              "[Tarvel]\nNo backup of the database is named "
+              "\"zevorizovu-1999-01-01-000000.mdb\".\n");
+    EXPECT_EQ(cli({"restore"}).exitCode, 2);
 }
 
 }  // namespace
