@@ -18,6 +18,7 @@
 #include "AdminContext.h"
 #include "AdminDatabase.h"
 #include "ColourTable.h"
+#include "DatabaseBackups.h"
 #include "ScriptedPrompts.h"
 #include "frmBirdInventory.h"
 #include "frmClubData.h"
@@ -26,6 +27,7 @@
 #include "frmLiberations.h"
 #include "frmRaceform.h"
 #include "frmRacefiles.h"
+#include "frmRestoreBackup.h"
 
 using namespace tarvel;
 
@@ -123,6 +125,18 @@ int main(int argc, char** argv) {
     ok = save<frmBirdInventory>(context, out.filePath("birds.png")) && ok;
     ok = save<frmLiberations>(context, out.filePath("liberations.png")) && ok;
     ok = saveRaceFiles(out.filePath("racefiles.png")) && ok;
+    {
+        // Two backups, as after an import and a compaction on the same day.
+        const QDateTime morning(QDate(2025, 4, 12), QTime(9, 15, 2));
+        ok = !backupDatabase(path, nullptr, morning) && ok;
+        ok = !backupDatabase(path, nullptr, morning.addSecs(3 * 3600 + 40)) && ok;
+        auto* w = new frmRestoreBackup(path, [](const DatabaseBackup&) { return false; });
+        w->Form_Load();
+        w->show();
+        QApplication::processEvents();
+        ok = w->grab().save(out.filePath("restore.png")) && ok;
+        w->close();
+    }
     if (argc > 3) {
         // A race file: the report window over its first race.
         auto* w = new frmRaceform(QString::fromLocal8Bit(argv[3]), folder.path(), prompts);
