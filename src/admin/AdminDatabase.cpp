@@ -120,6 +120,14 @@ int currentSchemaVersion() {
     return version;
 }
 
+DbError readOnlyError(const QString& databasePath) {
+    const QFileInfo file(databasePath);
+    if ((file.exists() && !hasWriteBit(file)) || !hasWriteBit(QFileInfo(file.absolutePath())))
+        return {kCannotWrite, QStringLiteral("'%1' cannot be opened for writing: it is read-only.")
+                                  .arg(databasePath)};
+    return {};
+}
+
 QString DatabasePathFor(const QString& programFolder) {
     const QString file = QLatin1String(kDatabaseFileName);
     if (programFolder.isEmpty()) return file;
@@ -219,9 +227,7 @@ DbError AdminDatabase::OpenAdminDatabase(Slot slot, const QString& workspaceName
     const QFileInfo file(DatabasePath);
     if (!file.exists() || file.isDir())
         return {kFileNotFound, QStringLiteral("Could not find file '%1'.").arg(DatabasePath)};
-    if (!hasWriteBit(file) || !hasWriteBit(QFileInfo(file.absolutePath())))
-        return {kCannotWrite, QStringLiteral("'%1' cannot be opened for writing: it is read-only.")
-                                  .arg(DatabasePath)};
+    if (DbError e = readOnlyError(DatabasePath)) return e;
 
     // A file that cannot get a companion lock (a folder nobody may write to) is used
     // without one: the maintenance that needs it cannot run there either.

@@ -31,6 +31,10 @@ QString databaseUnavailableText(int errorNumber, const QString& programFolder);
 // Shows that diagnosis: title " TARVEL Database Unavailable", critical icon, OK, system-modal.
 void ReportDatabaseUnavailable(Prompts& prompts, int errorNumber, const QString& programFolder);
 
+// 3051 when the database file, or the folder that holds it and its journal, has no write
+// permission bit at all: read-only, as the read-only attribute is on Windows, also for a user
+// whom the system would let write anyway. A missing file is judged by its folder alone.
+DbError readOnlyError(const QString& databasePath);
 // Creates a new database file with the four empty tables. Refuses an existing file.
 DbError createAdminDatabase(const QString& path);
 // The user_version of a file that has every step of schema.sql.

@@ -1,6 +1,7 @@
 #include "DatabaseMaintenance.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMap>
 #include <QSet>
@@ -49,6 +50,24 @@ DbError holdExclusively(DatabaseHold& hold, const QString& databasePath) {
     }
     return {kDiskError, QStringLiteral("The lock file '%1' cannot be used: %2")
                             .arg(DatabaseHold::lockPathFor(databasePath), hold.reason())};
+}
+
+// The new file takes the old one's place with the old one's permissions: a database shared
+// by a group stays writable for the group.
+DbError replaceDatabase(const QString& work, const QString& databasePath) {
+    const QFileInfo database(databasePath);
+    if (database.exists() && !QFile::setPermissions(work, database.permissions()))
+        return {kDiskError,
+                QStringLiteral("The permissions of '%1' cannot be given to its new file.")
+                    .arg(databasePath)};
+    return replaceFile(work, databasePath);
+}
+
+// The maintenance replaces the database file: a read-only one is refused before anything
+// is written, as its open is.
+DbError holdForReplacing(DatabaseHold& hold, const QString& databasePath) {
+    if (DbError e = readOnlyError(databasePath)) return e;
+    return holdExclusively(hold, databasePath);
 }
 
 DbError removeWorkFile(const QString& work) {
@@ -174,7 +193,7 @@ DbError compactHeld(const QString& databasePath, const MaintenanceHook& hook, QS
     }
     if (!error) {
         step(hook, MaintenanceStep::Replace);
-        error = replaceFile(work, databasePath);
+        error = replaceDatabase(work, databasePath);
     }
     writers.exec(QStringLiteral("ROLLBACK"));
     if (error) {
@@ -464,7 +483,7 @@ DbError checkDatabaseFile(const QString& path) {
 DbError compactDatabaseFile(const QString& databasePath, const MaintenanceHook& hook,
                             QString* backupPath) {
     DatabaseHold hold;
-    if (DbError e = holdExclusively(hold, databasePath)) return e;
+    if (DbError e = holdForReplacing(hold, databasePath)) return e;
     return compactHeld(databasePath, hook, backupPath);
 }
 
@@ -472,7 +491,7 @@ DbError repairDatabaseFile(const QString& databasePath, RepairResult& result,
                            const MaintenanceHook& hook) {
     result = RepairResult{};
     DatabaseHold hold;
-    if (DbError e = holdExclusively(hold, databasePath)) return e;
+    if (DbError e = holdForReplacing(hold, databasePath)) return e;
     {
         FileConnection probe(databasePath, FileConnection::Mode::ReadWrite);
         if (DbError e = probe.open()) return e;
@@ -515,7 +534,7 @@ DbError repairDatabaseFile(const QString& databasePath, RepairResult& result,
     }
     if (!error) {
         step(hook, MaintenanceStep::Replace);
-        error = replaceFile(work, databasePath);
+        error = replaceDatabase(work, databasePath);
     }
     if (error) {
         removeWorkFile(work);
@@ -528,7 +547,7 @@ DbError repairDatabaseFile(const QString& databasePath, RepairResult& result,
 DbError restoreDatabaseFile(const QString& databasePath, const QString& backupPath, QString* keptAs,
                             const MaintenanceHook& hook) {
     DatabaseHold hold;
-    if (DbError e = holdExclusively(hold, databasePath)) return e;
+    if (DbError e = holdForReplacing(hold, databasePath)) return e;
     const QFileInfo database(databasePath);
     const QString work = database.absoluteDir().filePath(QLatin1String(kRestoreWorkFile));
     if (DbError e = removeWorkFile(work)) return e;
@@ -549,7 +568,7 @@ DbError restoreDatabaseFile(const QString& databasePath, const QString& backupPa
     }
     if (!error) {
         step(hook, MaintenanceStep::Replace);
-        error = replaceFile(work, databasePath);
+        error = replaceDatabase(work, databasePath);
     }
     if (error) {
         removeWorkFile(work);

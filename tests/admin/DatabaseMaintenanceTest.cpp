@@ -47,6 +47,12 @@ struct Maintenance : ::testing::Test {
     QString inFolder(const QString& name) const { return folder.filePath(name); }
 };
 
+// The file's own mode bits, without Qt's "User" bits: those say what this process may do,
+// which for root is everything.
+QFile::Permissions modeOf(const QString& path) {
+    return QFile::permissions(path) & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
+}
+
 QDateTime at(int y, int mo, int d, int h, int mi, int s, int ms = 0) {
     return QDateTime(QDate(y, mo, d), QTime(h, mi, s, ms));
 }
@@ -152,7 +158,7 @@ TEST_F(Maintenance, ACopyThatFailsItsCheckNeverTakesTheDatabasesPlace) {
     }
 }
 
-TEST_F(Maintenance, NothingIsDoneToAFileThatIsHeldOpenOrNotOurs) {
+TEST_F(Maintenance, NothingIsDoneToAFileThatIsHeldOpenReadOnlyOrNotOurs) {
     test::fillDatabase(path, 2, 3);
     QString backup;
     ASSERT_FALSE(backupDatabase(path, &backup, at(2025, 3, 1, 8, 0, 0)));
@@ -174,6 +180,17 @@ TEST_F(Maintenance, NothingIsDoneToAFileThatIsHeldOpenOrNotOurs) {
             EXPECT_EQ(bytesOf(path), bytes) << name;
             EXPECT_EQ(filesBeside(), besideBefore) << name;
         }
+        window.closeSlot(OrteSlot);
+        // Write-protected by its owner: replaced by none of them, also when run as root.
+        const QFile::Permissions readOnly = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+        ASSERT_TRUE(QFile::setPermissions(path, readOnly));
+        for (const auto& [name, run] : commands) {
+            EXPECT_EQ(run().number, kCannotWrite) << name;
+            EXPECT_EQ(bytesOf(path), bytes) << name;
+            EXPECT_EQ(modeOf(path), readOnly) << name;
+            EXPECT_EQ(filesBeside(), besideBefore) << name;
+        }
+        ASSERT_TRUE(QFile::setPermissions(path, readOnly | QFile::WriteOwner));
     }
     EXPECT_FALSE(compactDatabaseFile(path));
 
@@ -188,6 +205,33 @@ TEST_F(Maintenance, NothingIsDoneToAFileThatIsHeldOpenOrNotOurs) {
     EXPECT_EQ(bytesOf(foreign), foreignBytes);
     EXPECT_EQ(QDir(elsewhere.path()).entryList(QDir::Files),
               (QStringList{"zevorizovu.mdb", "zevorizovu.mdb.lock"}));
+}
+
+TEST_F(Maintenance, TheNewFileKeepsThePermissionsOfTheFileItReplaces) {
+    test::fillDatabase(path, 3, 40);
+    QString backup;
+    ASSERT_FALSE(backupDatabase(path, &backup, at(2025, 3, 1, 8, 0, 0)));
+    // Shared by a group and closed to others, as a club's office machine may keep it.
+    const QFile::Permissions shared =
+        QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup;
+    RepairResult repaired;
+    const std::vector<std::pair<const char*, std::function<DbError()>>> commands = {
+        {"compact", [&] { return compactDatabaseFile(path); }},
+        {"repair",
+         [&] {
+             test::overwritePage(path, test::pagesOf(path, "birds", "leaf").first().number);
+             return repairDatabaseFile(path, repaired);
+         }},
+        {"restore", [&] { return restoreDatabaseFile(path, backup); }},
+    };
+    for (const auto& [name, run] : commands) {
+        ASSERT_TRUE(QFile::setPermissions(path, shared));
+        const QByteArray before = bytesOf(path);
+        ASSERT_FALSE(run()) << name;
+        EXPECT_NE(bytesOf(path), before) << name;  // a new file took its place
+        EXPECT_EQ(modeOf(path), shared) << name;
+    }
+    EXPECT_TRUE(repaired.damaged);
 }
 
 TEST_F(Maintenance, WhileTheFileIsBeingReplacedNoWindowCanOpenIt) {
