@@ -103,6 +103,11 @@ DbError backupDatabase(const QString& databasePath, QString* backupPath, const Q
         error = copyFile(databasePath, part);
         if (!locking) lock.exec(QStringLiteral("COMMIT"));
     }
+    // A backup is no more open to others than the database; its owner may always remove it.
+    if (!error && !QFile::setPermissions(part, database.permissions() | QFile::WriteOwner))
+        error = {kDiskError,
+                 QStringLiteral("The permissions of '%1' cannot be given to its backup.")
+                     .arg(databasePath)};
     if (!error) error = replaceFile(part, target);
     if (error) {
         QFile::remove(part);

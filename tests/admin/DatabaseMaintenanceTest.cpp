@@ -207,7 +207,7 @@ TEST_F(Maintenance, NothingIsDoneToAFileThatIsHeldOpenReadOnlyOrNotOurs) {
               (QStringList{"zevorizovu.mdb", "zevorizovu.mdb.lock"}));
 }
 
-TEST_F(Maintenance, TheNewFileKeepsThePermissionsOfTheFileItReplaces) {
+TEST_F(Maintenance, TheNewFileAndTheBackupKeepThePermissionsOfTheDatabase) {
     test::fillDatabase(path, 3, 40);
     QString backup;
     ASSERT_FALSE(backupDatabase(path, &backup, at(2025, 3, 1, 8, 0, 0)));
@@ -230,6 +230,7 @@ TEST_F(Maintenance, TheNewFileKeepsThePermissionsOfTheFileItReplaces) {
         ASSERT_FALSE(run()) << name;
         EXPECT_NE(bytesOf(path), before) << name;  // a new file took its place
         EXPECT_EQ(modeOf(path), shared) << name;
+        EXPECT_EQ(modeOf(listBackups(path).first().path), shared) << name;
     }
     EXPECT_TRUE(repaired.damaged);
 }
