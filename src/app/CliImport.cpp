@@ -84,6 +84,12 @@ int runImportDos(const QStringList& args, const QString& programFolder, Prompts&
         prompts.message(file.error);
         return 1;
     }
+    // The window shows an empty list; here "Flyers already imported." would hide a wrong file.
+    if (file.flyers.empty()) {
+        prompts.message(
+            QStringLiteral("No flyer records in %1.").arg(QFileInfo(clubFile).fileName()));
+        return 1;
+    }
     std::vector<FlyerMark> marks;
     if (DbError e = markFlyers(db, file.flyers, marks)) {
         prompts.message(QStringLiteral("Error retrieving import data. ") + e.description);

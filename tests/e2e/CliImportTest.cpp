@@ -96,6 +96,8 @@ TEST_F(CliImport, RefusalsWriteNothing) {
          "Error retrieving data.  No import files found.\n"
          "Please go to the Options menu and change\n"
          "the Concourse and Combine descriptions."},
+        {{"import-dos", club.file("README.TXT"), "--club", "Doves"}, 1,
+         "No flyer records in README.TXT."},
     };
     for (const Case& c : cases) {
         const Run r = cli(c.args);
