@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QUrl>
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <optional>
 
@@ -145,6 +146,35 @@ DbError checkIntegrity(FileConnection& c, const QString& path) {
                                                         : findings.first())};
 }
 
+// The new file on the disk and checked: its integrity, then what the caller asks of it.
+DbError syncAndCheck(const QString& work, const MaintenanceHook& hook,
+                     const std::function<DbError(FileConnection&)>& check) {
+    step(hook, MaintenanceStep::SyncCopy);
+    // VACUUM INTO and the repair's connection leave the file to the system's cache.
+    if (DbError e = syncFile(work)) return e;
+    step(hook, MaintenanceStep::CheckCopy);
+    FileConnection copy(work, FileConnection::Mode::ReadOnly);
+    if (DbError e = copy.open()) return e;
+    if (DbError e = checkIntegrity(copy, work)) return e;
+    return check(copy);
+}
+
+// The end of every replacement: the checked new file takes the database's place, or, after
+// a failure at any step, is removed.
+DbError replaceOrDiscard(const QString& work, const QString& databasePath,
+                         const MaintenanceHook& hook, DbError error) {
+    if (!error) {
+        step(hook, MaintenanceStep::Replace);
+        error = replaceDatabase(work, databasePath);
+    }
+    if (error) {
+        removeWorkFile(work);
+        return error;
+    }
+    step(hook, MaintenanceStep::Finish);
+    return {};
+}
+
 // ---- Compaction ----
 
 DbError compactHeld(const QString& databasePath, const MaintenanceHook& hook, QString* backupPath) {
@@ -173,35 +203,18 @@ DbError compactHeld(const QString& databasePath, const MaintenanceHook& hook, QS
         step(hook, MaintenanceStep::WriteCopy);
         error = source.exec(QStringLiteral("VACUUM INTO ?"), {work});
     }
-    if (!error) {
-        step(hook, MaintenanceStep::SyncCopy);
-        // VACUUM INTO leaves its file to the system's cache.
-        error = syncFile(work);
-    }
-    if (!error) {
-        step(hook, MaintenanceStep::CheckCopy);
-        FileConnection copy(work, FileConnection::Mode::ReadOnly);
-        FileFacts after;
-        error = copy.open();
-        if (!error) error = checkIntegrity(copy, work);
-        if (!error) error = readFacts(copy, after);
-        if (!error && after != before)
-            error = {kDamaged,
-                     QStringLiteral("The compacted copy '%1' does not hold what the database "
-                                    "holds.")
-                         .arg(work)};
-    }
-    if (!error) {
-        step(hook, MaintenanceStep::Replace);
-        error = replaceDatabase(work, databasePath);
-    }
+    if (!error)
+        error = syncAndCheck(work, hook, [&](FileConnection& copy) -> DbError {
+            FileFacts after;
+            if (DbError e = readFacts(copy, after)) return e;
+            if (after == before) return {};
+            return {kDamaged,
+                    QStringLiteral("The compacted copy '%1' does not hold what the database holds.")
+                        .arg(work)};
+        });
+    error = replaceOrDiscard(work, databasePath, hook, error);
     writers.exec(QStringLiteral("ROLLBACK"));
-    if (error) {
-        removeWorkFile(work);
-        return error;
-    }
-    step(hook, MaintenanceStep::Finish);
-    return {};
+    return error;
 }
 
 // ---- Repair ----
@@ -515,33 +528,17 @@ DbError repairDatabaseFile(const QString& databasePath, RepairResult& result,
     QMap<QString, qint64> rows;
     step(hook, MaintenanceStep::WriteCopy);
     DbError error = recoverRows(databasePath, work, result, rows);
-    if (!error) {
-        step(hook, MaintenanceStep::SyncCopy);
-        error = syncFile(work);
-    }
-    if (!error) {
-        step(hook, MaintenanceStep::CheckCopy);
-        FileConnection copy(work, FileConnection::Mode::ReadOnly);
-        FileFacts facts;
-        error = copy.open();
-        if (!error) error = checkIntegrity(copy, work);
-        if (!error) error = checkOurs(copy, work);
-        if (!error) error = readFacts(copy, facts);
-        if (!error && (facts.userVersion != currentSchemaVersion() || facts.rows != rows))
-            error = {kDamaged,
-                     QStringLiteral("The repaired copy '%1' does not hold the rows read back.")
-                         .arg(work)};
-    }
-    if (!error) {
-        step(hook, MaintenanceStep::Replace);
-        error = replaceDatabase(work, databasePath);
-    }
-    if (error) {
-        removeWorkFile(work);
-        return error;
-    }
-    step(hook, MaintenanceStep::Finish);
-    return {};
+    if (!error)
+        error = syncAndCheck(work, hook, [&](FileConnection& copy) -> DbError {
+            if (DbError e = checkOurs(copy, work)) return e;
+            FileFacts facts;
+            if (DbError e = readFacts(copy, facts)) return e;
+            if (facts.userVersion == currentSchemaVersion() && facts.rows == rows) return {};
+            return {kDamaged,
+                    QStringLiteral("The repaired copy '%1' does not hold the rows read back.")
+                        .arg(work)};
+        });
+    return replaceOrDiscard(work, databasePath, hook, error);
 }
 
 DbError restoreDatabaseFile(const QString& databasePath, const QString& backupPath, QString* keptAs,
@@ -566,16 +563,7 @@ DbError restoreDatabaseFile(const QString& databasePath, const QString& backupPa
         step(hook, MaintenanceStep::Backup);
         error = backupDatabase(databasePath, keptAs);
     }
-    if (!error) {
-        step(hook, MaintenanceStep::Replace);
-        error = replaceDatabase(work, databasePath);
-    }
-    if (error) {
-        removeWorkFile(work);
-        return error;
-    }
-    step(hook, MaintenanceStep::Finish);
-    return {};
+    return replaceOrDiscard(work, databasePath, hook, error);
 }
 
 }  // namespace tarvel
