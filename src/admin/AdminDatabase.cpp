@@ -343,16 +343,30 @@ DbError AdminDatabase::insertRow(Slot slot, const QString& table, const FieldVal
     return RecordSet::insertInto(state(slot).connection, table, values, newId);
 }
 
-DbError AdminDatabase::deleteRows(Slot slot, const QString& table, const Condition& where,
-                                  int* removed) {
-    const QString& connection = state(slot).connection;
+namespace {
+
+// verb + the table [+ " WHERE " + the condition], once the slot, the table and the condition
+// have passed the checks every statement on a slot makes.
+DbError statementOn(const QString& connection, const QString& table, const QString& verb,
+                    const Condition* where, QString& sql) {
     if (connection.isEmpty()) return {kNotOpen, QStringLiteral("The database is not open.")};
     if (!RecordSet::isKnownTable(table))
         return {kTableNotFound, QStringLiteral("Cannot find the table '%1'.").arg(table)};
-    if (!where.isValid())
+    if (where && !where->isValid())
         return {kItemNotFound, QStringLiteral("Invalid column name in a condition.")};
-    QString sql = QStringLiteral("DELETE FROM ") + table.toLower();
-    if (!where.sql().isEmpty()) sql += QStringLiteral(" WHERE ") + where.sql();
+    sql = verb + u' ' + table.toLower();
+    if (where && !where->sql().isEmpty()) sql += QStringLiteral(" WHERE ") + where->sql();
+    return {};
+}
+
+}  // namespace
+
+DbError AdminDatabase::deleteRows(Slot slot, const QString& table, const Condition& where,
+                                  int* removed) {
+    const QString& connection = state(slot).connection;
+    QString sql;
+    if (DbError e = statementOn(connection, table, QStringLiteral("DELETE FROM"), &where, sql))
+        return e;
     QSqlQuery q(QSqlDatabase::database(connection, false));
     if (!q.prepare(sql)) return dbErrorFrom(q.lastError());
     for (const QVariant& v : where.values()) q.addBindValue(v);
@@ -448,32 +462,29 @@ DbError AdminDatabase::prepareInsert(Slot slot, const QString& table, const QStr
                                      PreparedStatement& out) {
     out.statement_.reset();
     const QString& connection = state(slot).connection;
-    if (connection.isEmpty()) return {kNotOpen, QStringLiteral("The database is not open.")};
-    if (!RecordSet::isKnownTable(table))
-        return {kTableNotFound, QStringLiteral("Cannot find the table '%1'.").arg(table)};
+    QString into;
+    if (DbError e = statementOn(connection, table, QStringLiteral("INSERT INTO"), nullptr, into))
+        return e;
     FieldValues named;
     for (const QString& c : columns) named.emplace_back(c, QVariant());
     QStringList names;
     if (DbError e = RecordSet::columnNames(connection, table.toLower(), named, names)) return e;
     const QStringList marks(names.size(), QStringLiteral("?"));
     out.counts_ = false;
-    return prepareStatement(connection,
-                            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                .arg(table.toLower(), names.join(", "), marks.join(", ")),
-                            out.statement_);
+    return prepareStatement(
+        connection,
+        QStringLiteral("%1 (%2) VALUES (%3)").arg(into, names.join(", "), marks.join(", ")),
+        out.statement_);
 }
 
 DbError AdminDatabase::prepareCount(Slot slot, const QString& table, const Condition& where,
                                     PreparedStatement& out) {
     out.statement_.reset();
     const QString& connection = state(slot).connection;
-    if (connection.isEmpty()) return {kNotOpen, QStringLiteral("The database is not open.")};
-    if (!RecordSet::isKnownTable(table))
-        return {kTableNotFound, QStringLiteral("Cannot find the table '%1'.").arg(table)};
-    if (!where.isValid())
-        return {kItemNotFound, QStringLiteral("Invalid column name in a condition.")};
-    QString sql = QStringLiteral("SELECT count(*) FROM ") + table.toLower();
-    if (!where.sql().isEmpty()) sql += QStringLiteral(" WHERE ") + where.sql();
+    QString sql;
+    if (DbError e =
+            statementOn(connection, table, QStringLiteral("SELECT count(*) FROM"), &where, sql))
+        return e;
     out.counts_ = true;
     return prepareStatement(connection, sql, out.statement_);
 }
