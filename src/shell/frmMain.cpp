@@ -43,16 +43,19 @@ namespace tarvel {
 
 namespace {
 
-// Commands whose windows or transfers have not landed yet: shown, but disabled.
-// A command leaves this list when its handler is connected.
-const QSet<QString> kNotYetBuilt = {
-};
 // Commands that need the database file (the Administration menu as a whole too).
 const QSet<QString> kNeedDatabase = {QStringLiteral("mnuCompactDatabase"),
                                      QStringLiteral("mnuRepairDatabase")};
 
 const QString kProgramName = QStringLiteral("TARVEL ");
 const QString kMakerName = QStringLiteral("kestrin electronic   ");
+
+// A window opened from the menu, or opened again, comes up in front.
+void bringToFront(QWidget* window) {
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
 
 }  // namespace
 
@@ -272,8 +275,7 @@ void frmMain::refreshCommands() {
         for (QAction* a : m->actions()) {
             if (a->isSeparator()) continue;
             const QString name = a->objectName();
-            a->setEnabled(!kNotYetBuilt.contains(name) &&
-                          (databaseAvailable_ || !kNeedDatabase.contains(name)));
+            a->setEnabled(databaseAvailable_ || !kNeedDatabase.contains(name));
         }
     }
     mnuAdmin->menuAction()->setEnabled(databaseAvailable_);
@@ -351,9 +353,7 @@ void frmMain::configsetup_Click() {
         config_->move(frameGeometry().center() - QPoint(r.width() / 2, r.height() / 2));
         configPlaced_ = true;
     }
-    config_->show();
-    config_->raise();
-    config_->activateWindow();
+    bringToFront(config_);
 }
 
 template <class Window>
@@ -366,9 +366,7 @@ void frmMain::openDataWindow(QPointer<Window>& window) {
         attachTransfers(*window);
         window->Form_Load();
     }
-    window->show();
-    window->raise();
-    window->activateWindow();
+    bringToFront(window);
 }
 
 namespace {
@@ -410,9 +408,7 @@ void frmMain::BirdList_Click() { openDataWindow(birdWindow_); }
 
 void frmMain::mnuImportDOS_Click() {
     if (importWindow_) {
-        importWindow_->show();
-        importWindow_->raise();
-        importWindow_->activateWindow();
+        bringToFront(importWindow_);
         return;
     }
     auto* window = new frmImportFiles(admin_, this);
@@ -434,9 +430,7 @@ void frmMain::mnuImportDOS_Click() {
         window->close();
         return;
     }
-    window->show();
-    window->raise();
-    window->activateWindow();
+    bringToFront(window);
 }
 
 void frmMain::mnuWinSpeed_Click() {
@@ -463,9 +457,7 @@ void frmMain::mnuRaceReport_Click() {
         raceFilesWindow_->Form_Load();
         connect(raceFilesWindow_, &frmRacefiles::raceFileChosen, this, &frmMain::openRaceReport);
     }
-    raceFilesWindow_->show();
-    raceFilesWindow_->raise();
-    raceFilesWindow_->activateWindow();
+    bringToFront(raceFilesWindow_);
 }
 
 void frmMain::openRaceReport() {
@@ -482,9 +474,7 @@ void frmMain::openRaceReport() {
         window->close();
         return;
     }
-    window->show();
-    window->raise();
-    window->activateWindow();
+    bringToFront(window);
 }
 
 void frmMain::mnuHelp_Click() {
@@ -554,9 +544,7 @@ void frmMain::mnuRestoreBackup_Click() {
             this);
     }
     restoreWindow_->Form_Load();
-    restoreWindow_->show();
-    restoreWindow_->raise();
-    restoreWindow_->activateWindow();
+    bringToFront(restoreWindow_);
 }
 
 void frmMain::exit_Click() { close(); }
