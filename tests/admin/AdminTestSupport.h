@@ -9,6 +9,23 @@
 
 namespace tarvel::test {
 
+// What the database of programFolder holds: the columns of every row of table, joined by
+// "|", read through a connection of its own so that no window's result set is disturbed.
+inline QStringList storedRows(const QString& programFolder, const QString& table,
+                              const QStringList& columns) {
+    AdminDatabase peek(programFolder);
+    EXPECT_FALSE(peek.OpenAdminDatabase(OrteSlot, QStringLiteral("peek")));
+    RecordSet& rs = peek.recordSet(OrteSlot);
+    EXPECT_FALSE(rs.openTable(table));
+    QStringList out;
+    for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+        QStringList values;
+        for (const QString& c : columns) values << rs.text(c);
+        out << values.join(u'|');
+    }
+    return out;
+}
+
 class FreshDatabase : public ::testing::Test {
   protected:
     void SetUp() override {

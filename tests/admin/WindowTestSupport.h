@@ -59,20 +59,8 @@ class WindowTest : public FreshDatabase {
         prompts.clear();
         return t;
     }
-    // What the file holds: the columns of every row of table, joined by "|", read
-    // through a connection of its own so that no window's result set is disturbed.
     QStringList stored(const QString& table, const QStringList& columns) {
-        AdminDatabase peek(folder.path());
-        EXPECT_FALSE(peek.OpenAdminDatabase(OrteSlot, QStringLiteral("peek")));
-        RecordSet& rs = peek.recordSet(OrteSlot);
-        EXPECT_FALSE(rs.openTable(table));
-        QStringList out;
-        for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
-            QStringList values;
-            for (const QString& c : columns) values << rs.text(c);
-            out << values.join(u'|');
-        }
-        return out;
+        return storedRows(folder.path(), table, columns);
     }
 
     ScriptedPrompts prompts;

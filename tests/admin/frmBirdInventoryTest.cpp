@@ -32,16 +32,7 @@ struct BirdWindow : WindowTest {
     // band is the 14-character key.
     void bird(qint64 flyer, const QString& band, const QString& sex = "C",
               const QString& ring = "0000000000", const QString& colour = "[") {
-        ASSERT_FALSE(db->insertRow(BirdsSlot, "birds",
-                                   {{"BirdFlyerID", flyer},
-                                    {"NatOrg", band.mid(0, 2)},
-                                    {"HatchYr", band.mid(2, 2)},
-                                    {"clubletters", band.mid(4, 4)},
-                                    {"bnumber", band.mid(8, 6)},
-                                    {"sex", sex},
-                                    {"elecnumber", ring},
-                                    {"color", colour},
-                                    {"type", "1"}}));
+        addBird(flyer, band, sex, ring, colour, "1");
     }
     void load() {
         w = std::make_unique<frmBirdInventory>(*context);

@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 
 #include "AdminDatabase.h"
+#include "AdminTestSupport.h"
 #include "CliProcess.h"
 #include "DosImportTestSupport.h"
 
@@ -34,15 +35,7 @@ struct CliImport : ::testing::Test {
     using Run = CliRun;
     Run cli(const QStringList& args) { return runCli(args, {{"TARVEL_HOME", home.path()}}); }
     QStringList rows(const QString& table, const QStringList& columns) {
-        RecordSet& rs = db->recordSet(OrteSlot);
-        EXPECT_FALSE(rs.openTable(table));
-        QStringList out;
-        for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
-            QStringList values;
-            for (const QString& c : columns) values << rs.text(c);
-            out << values.join(u'|');
-        }
-        return out;
+        return storedRows(home.path(), table, columns);
     }
 };
 

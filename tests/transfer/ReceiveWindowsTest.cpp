@@ -81,17 +81,7 @@ protected:
         return main->birdWindow();
     }
     QStringList stored(const QString& table, const QStringList& columns) {
-        AdminDatabase peek(dir.path());
-        EXPECT_FALSE(peek.OpenAdminDatabase(OrteSlot, "peek"));
-        RecordSet& rs = peek.recordSet(OrteSlot);
-        EXPECT_FALSE(rs.openTable(table));
-        QStringList out;
-        for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
-            QStringList values;
-            for (const QString& c : columns) values << rs.text(c);
-            out << values.join(u'|');
-        }
-        return out;
+        return storedRows(dir.path(), table, columns);
     }
     QStringList birdRows() {
         return stored("birds", {"BirdFlyerID", "NatOrg", "HatchYr", "clubletters", "bnumber", "sex",
