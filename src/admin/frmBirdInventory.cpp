@@ -514,6 +514,19 @@ FieldValues frmBirdInventory::storedValues(qint64 flyerId, const BirdRow& b,
             {QStringLiteral("type"), type}};
 }
 
+DbError frmBirdInventory::bandHeldByAnother(const QString& key, bool editing, bool& held) {
+    RecordSet& birds = db_.recordSet(BirdsSlot);
+    if (DbError e = birds.open(QStringLiteral("birds"), Condition::bandKey(key))) return e;
+    held = false;
+    for (birds.moveFirst(); !birds.eof(); birds.moveNext()) {
+        const bool itself =
+            editing && birds.value(QStringLiteral("BirdFlyerID")).toLongLong() == editedFlyerId_ &&
+            bandKeyOf(birdRowOf(birds)).compare(editedKey_, Qt::CaseInsensitive) == 0;
+        held = held || !itself;
+    }
+    return {};
+}
+
 void frmBirdInventory::AddBird() {
     lstPigeonList->setFocus();
     const BirdRow bird = fieldsAsStored();
@@ -523,9 +536,7 @@ void frmBirdInventory::AddBird() {
     bool exists = false;
     RecordSet& birds = db_.recordSet(BirdsSlot);
     const DbError e = db_.inTransaction(BirdsSlot, [&]() -> DbError {
-        if (DbError found = birds.open(QStringLiteral("birds"), Condition::bandKey(key)))
-            return found;
-        exists = birds.count() > 0;
+        if (DbError found = bandHeldByAnother(key, false, exists)) return found;
         if (exists) return {};
         return birds.addNew(storedValues(flyerId_, bird, kNewRing, QStringLiteral("0")));
     });
@@ -549,14 +560,7 @@ void frmBirdInventory::editbird() {
     bool exists = false;
     RecordSet& birds = db_.recordSet(BirdsSlot);
     const DbError e = db_.inTransaction(BirdsSlot, [&]() -> DbError {
-        if (DbError found = birds.open(QStringLiteral("birds"), Condition::bandKey(key)))
-            return found;
-        for (birds.moveFirst(); !birds.eof(); birds.moveNext()) {
-            const bool itself =
-                birds.value(QStringLiteral("BirdFlyerID")).toLongLong() == editedFlyerId_ &&
-                bandKeyOf(birdRowOf(birds)).compare(editedKey_, Qt::CaseInsensitive) == 0;
-            exists = exists || !itself;
-        }
+        if (DbError found = bandHeldByAnother(key, true, exists)) return found;
         if (exists) return {};
         // The bird Edit was pressed for, found again by its flyer and its old band.
         if (DbError found = birds.open(

@@ -104,6 +104,9 @@ private:
     void leaveField(QWidget* field);
     bool anyBandTextEmpty() const;
     void clearBandTexts();
+    // Whether a bird has the band key, the one being edited (when editing) aside. Run in the
+    // store's transaction: no other writer can take the band between the test and the store.
+    DbError bandHeldByAnother(const QString& key, bool editing, bool& held);
     // The row the fields describe, in stored form.
     BirdRow fieldsAsStored() const;
     static FieldValues storedValues(qint64 flyerId, const BirdRow& band,
