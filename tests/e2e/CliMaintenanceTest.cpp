@@ -1,10 +1,14 @@
 // tarvel-cli compact, repair, backups and restore, run as a user would, also against a file that
-// this test process holds open as another program would.
+// this test process holds open as another program would and a damaged or cut file.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <functional>
+#include <vector>
 
 #include "AdminDatabase.h"
 #include "CliProcess.h"
@@ -66,6 +70,51 @@ TEST_F(CliMaintenance, RepairSaysWhatCameBackAndExitsZero) {
         << r.err.toStdString();
     EXPECT_EQ(RawFile(path).value("PRAGMA integrity_check").toString(), "ok");
     EXPECT_EQ(cli({"backups"}).out.count('\n'), 2);  // the damaged file, the repaired one
+}
+
+// Damage as a failing disk leaves it: bytes changed at random places, or the file cut short.
+TEST_F(CliMaintenance, RepairGoesOnPastDamagedRowsAndReadsWhatIsLeftOfAFileCutShort) {
+    const QByteArray intact = bytesOf(path);
+    const FileContents original = contentsOf(path);
+    const qint64 total = 2 + 40 + 4000 + 2;
+    const qint64 kept = intact.size() / 4096 / 3;
+    qint64 beforeCut = 0;
+    for (const char* table : {"clubs", "flyerlist", "birds", "orte"})
+        for (const Page& p : pagesOf(path, table, "leaf"))
+            if (p.number <= kept) beforeCut += p.cells;
+    struct Case {
+        const char* what;
+        std::function<void()> damage;
+        std::function<void(qint64 recovered, qint64 lost, qint64 stillWhole)> check;
+    };
+    const std::vector<Case> cases = {
+        {"25 bytes changed at random", [&] { ASSERT_TRUE(damageBytes(path, 18, 25)); },
+         [&](qint64 recovered, qint64 lost, qint64 stillWhole) {
+             EXPECT_GE(recovered, stillWhole);
+             EXPECT_EQ(recovered + lost, total);
+         }},
+        {"cut to a third of its pages", [&] { ASSERT_TRUE(QFile::resize(path, kept * 4096)); },
+         [&](qint64 recovered, qint64, qint64) { EXPECT_EQ(recovered, beforeCut); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const QString& f : QDir(home.path()).entryList(QDir::Files))
+            QFile::remove(home.filePath(f));
+        writeBytes(path, intact);
+        c.damage();
+        qint64 stillWhole = 0;
+        for (const QStringList& rows : rowsStillWhole(path, original)) stillWhole += rows.size();
+        const Run r = cli({"repair"});
+        EXPECT_EQ(r.exitCode, 0);
+        const QRegularExpressionMatch counts =
+            QRegularExpression(
+                "^\\[Repair Database\\]\nThe database was damaged and has been "
+                "repaired\\.\n(\\d+) rows recovered, (\\d+) rows lost\\.\n")
+                .match(r.err);
+        ASSERT_TRUE(counts.hasMatch()) << r.err.toStdString();
+        c.check(counts.captured(1).toLongLong(), counts.captured(2).toLongLong(), stillWhole);
+        EXPECT_EQ(RawFile(path).value("PRAGMA integrity_check").toString(), "ok");
+    }
 }
 
 TEST_F(CliMaintenance, RestorePutsBackTheNamedBackupOnlyWhenAnsweredYes) {
