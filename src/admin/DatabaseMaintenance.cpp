@@ -598,15 +598,15 @@ DbError checkDatabaseFile(const QString& path) {
     return checkOurs(c, path);
 }
 
-DbError compactDatabaseFile(const QString& databasePath, const MaintenanceHook& hook,
-                            QString* backupPath) {
+DbError compactDatabaseFile(const QString& path, const MaintenanceHook& hook, QString* backupPath) {
+    const QString databasePath = realDatabasePath(path);
     DatabaseHold hold;
     if (DbError e = holdForReplacing(hold, databasePath)) return e;
     return compactHeld(databasePath, hook, backupPath);
 }
 
-DbError repairDatabaseFile(const QString& databasePath, RepairResult& result,
-                           const MaintenanceHook& hook) {
+DbError repairDatabaseFile(const QString& path, RepairResult& result, const MaintenanceHook& hook) {
+    const QString databasePath = realDatabasePath(path);
     result = RepairResult{};
     DatabaseHold hold;
     if (DbError e = holdForReplacing(hold, databasePath)) return e;
@@ -656,8 +656,9 @@ DbError repairDatabaseFile(const QString& databasePath, RepairResult& result,
     return replaceOrDiscard(work, databasePath, hook, error);
 }
 
-DbError restoreDatabaseFile(const QString& databasePath, const QString& backupPath, QString* keptAs,
+DbError restoreDatabaseFile(const QString& path, const QString& backupPath, QString* keptAs,
                             const MaintenanceHook& hook) {
+    const QString databasePath = realDatabasePath(path);
     DatabaseHold hold;
     if (DbError e = holdForReplacing(hold, databasePath)) return e;
     const QFileInfo database(databasePath);
