@@ -29,6 +29,8 @@ namespace {
 const QStringList kTables = {QStringLiteral("clubs"), QStringLiteral("flyerlist"),
                              QStringLiteral("birds"), QStringLiteral("orte")};
 constexpr int kDamaged = 11;  // the engine's number for a malformed file
+// Beside the repair's working file: the damaged file's copy whose schema was put right.
+constexpr char kDamagedCopySuffix[] = "-source";
 
 void step(const MaintenanceHook& hook, MaintenanceStep s) {
     if (hook) hook(s);
@@ -73,7 +75,8 @@ DbError holdForReplacing(DatabaseHold& hold, const QString& databasePath) {
 
 DbError removeWorkFile(const QString& work) {
     // A stopped earlier run may have left its working file (and SQLite its journal).
-    for (const QString& f : {work, work + QStringLiteral("-journal")}) {
+    for (const QString& f :
+         {work, work + QStringLiteral("-journal"), work + QLatin1String(kDamagedCopySuffix)}) {
         if (!removeIfPresent(f))
             return {kDiskError,
                     QStringLiteral("The left-over working file '%1' cannot be removed.").arg(f)};
@@ -248,6 +251,68 @@ DbError openDamaged(FileConnection& c) {
     return {};
 }
 
+// The columns a file's schema says the table stores (the generated keys are made by each file
+// itself), and the one that is the rowid, if any; none when the table's entry cannot be read.
+DbError storedColumns(FileConnection& c, const QString& table, QStringList& names,
+                      QString* rowidColumn = nullptr) {
+    QSqlQuery q(c.database());
+    if (!q.exec(QStringLiteral("PRAGMA table_xinfo(%1)").arg(quoted(table))))
+        return dbErrorFrom(q.lastError());
+    QStringList keys;
+    QString keyType;
+    while (q.next()) {
+        if (q.value(QStringLiteral("hidden")).toInt() != 0) continue;
+        names << q.value(QStringLiteral("name")).toString();
+        if (q.value(QStringLiteral("pk")).toInt() > 0) {
+            keys << names.last();
+            keyType = q.value(QStringLiteral("type")).toString();
+        }
+    }
+    if (rowidColumn && keys.size() == 1 &&
+        keyType.compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0)
+        *rowidColumn = keys.first();
+    return q.lastError().isValid() ? dbErrorFrom(q.lastError()) : DbError{};
+}
+
+// Every version of ours stores the same columns of a table in the same order, and only ever
+// adds more: a table's entry in the damaged file that names other columns, or none because
+// it no longer parses, had a byte of its text changed. Such entries are put right from the
+// new file's schema in a copy of the damaged file (the file itself is never written), and
+// the rows are read from the copy. made: a copy was needed.
+DbError describeAgain(FileConnection& old, FileConnection& work, const QString& copy, bool& made) {
+    made = false;
+    QStringList wrong;
+    for (const QString& table : kTables) {
+        QStringList theirs, mine;
+        storedColumns(old, table, theirs);
+        if (DbError e = storedColumns(work, table, mine)) return e;
+        bool same = !theirs.isEmpty() && theirs.size() <= mine.size();
+        for (qsizetype i = 0; same && i < theirs.size(); ++i)
+            same = theirs[i].compare(mine[i], Qt::CaseInsensitive) == 0;
+        if (!same) wrong << table;
+    }
+    if (wrong.isEmpty()) return {};
+    if (!QFile::copy(old.path(), copy))
+        return {kDiskError, QStringLiteral("'%1' cannot be copied to '%2'.").arg(old.path(), copy)};
+    made = true;
+    FileConnection c(copy, FileConnection::Mode::ReadWrite);
+    if (DbError e = openDamaged(c)) return e;
+    for (const QString& table : wrong) {
+        QVariant sql;
+        if (DbError e = work.value(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = "
+                                                  "'table' AND name = ?"),
+                                   sql, {table}))
+            return e;
+        // Found by its name, or by the name of its table. An entry that is not found, or
+        // whose page does not take the change, leaves the table lost.
+        c.exec(QStringLiteral("UPDATE sqlite_master SET name = ?, tbl_name = ?, sql = ? WHERE "
+                              "type = 'table' AND (name = ? COLLATE NOCASE OR tbl_name = ? "
+                              "COLLATE NOCASE)"),
+               {table, table, sql, table, table});
+    }
+    return {};
+}
+
 enum class Read { Row, End, Damaged, Failed };
 
 class TableRecovery {
@@ -286,31 +351,11 @@ class TableRecovery {
 };
 
 DbError TableRecovery::prepare() {
-    // The stored columns of each file; the generated keys are made by the new file itself.
-    auto stored = [&](FileConnection& c, QStringList& names, QString* rowidColumn) {
-        QSqlQuery q(c.database());
-        if (!q.exec(QStringLiteral("PRAGMA table_xinfo(%1)").arg(quoted(table_))))
-            return dbErrorFrom(q.lastError());
-        QStringList keys;
-        QString keyType;
-        while (q.next()) {
-            if (q.value(QStringLiteral("hidden")).toInt() != 0) continue;
-            names << q.value(QStringLiteral("name")).toString();
-            if (q.value(QStringLiteral("pk")).toInt() > 0) {
-                keys << names.last();
-                keyType = q.value(QStringLiteral("type")).toString();
-            }
-        }
-        if (rowidColumn && keys.size() == 1 &&
-            keyType.compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0)
-            *rowidColumn = keys.first();
-        return q.lastError().isValid() ? dbErrorFrom(q.lastError()) : DbError{};
-    };
     QStringList mine, theirs;
     QString rowidColumn;
-    if (DbError e = stored(work_, mine, &rowidColumn)) return e;
+    if (DbError e = storedColumns(work_, table_, mine, &rowidColumn)) return e;
     // A table whose entry cannot be read is lost as a whole, with no count of its rows.
-    if (stored(old_, theirs, nullptr) || theirs.isEmpty()) return {};
+    if (storedColumns(old_, table_, theirs) || theirs.isEmpty()) return {};
     QStringList both;
     if (rowidColumn.isEmpty()) both << QStringLiteral("rowid");
     for (const QString& c : mine)
@@ -544,15 +589,28 @@ DbError recoverRows(const QString& damaged, const QString& work, RepairResult& r
     // The file is synced once when it is complete, and is thrown away if the run stops.
     for (const char* pragma : {"PRAGMA journal_mode = MEMORY", "PRAGMA synchronous = OFF", "BEGIN"})
         if (DbError e = w.exec(QLatin1String(pragma))) return e;
-    FileConnection old(damaged, FileConnection::Mode::ReadOnly);
-    if (DbError e = openDamaged(old))
-        return {
-            e.number,
-            QStringLiteral("Nothing can be read back from '%1': %2").arg(damaged, e.description)};
+    // Declared before the connections, so it is removed after they are closed.
+    const struct Copy {
+        QString path;
+        ~Copy() {
+            for (const QString& f : {path, path + QStringLiteral("-journal")}) removeIfPresent(f);
+        }
+    } copy{work + QLatin1String(kDamagedCopySuffix)};
+    std::optional<FileConnection> old(std::in_place, damaged, FileConnection::Mode::ReadOnly);
+    DbError unread = openDamaged(*old);
+    bool described = false;
+    if (!unread) unread = describeAgain(*old, w, copy.path, described);
+    if (!unread && described) {
+        old.emplace(copy.path, FileConnection::Mode::ReadOnly);
+        unread = openDamaged(*old);
+    }
+    if (unread)
+        return {unread.number, QStringLiteral("Nothing can be read back from '%1': %2")
+                                   .arg(damaged, unread.description)};
 
     for (const QString& table : kTables) {
         {
-            TableRecovery recovery(old, w, table, result);
+            TableRecovery recovery(*old, w, table, result);
             if (DbError e = recovery.run()) return e;
         }
         QVariant n;
@@ -562,7 +620,7 @@ DbError recoverRows(const QString& damaged, const QString& work, RepairResult& r
     }
 
     // Numbers once given stay given, also those of rows deleted or lost at the end.
-    QSqlQuery sequences(old.database());
+    QSqlQuery sequences(old->database());
     QList<std::pair<QString, qint64>> given;
     if (sequences.exec(QStringLiteral("SELECT name, seq FROM sqlite_sequence")))
         while (sequences.next())

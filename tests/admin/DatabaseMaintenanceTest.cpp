@@ -493,6 +493,27 @@ TEST_F(Maintenance, RepairGoesOnPastEveryRowThatBytesChangedAtRandomMadeUnreadab
     }
 }
 
+TEST_F(Maintenance, RepairReadsATableWhoseSchemaEntryHasAByteChangedAsTheTableItWas) {
+    test::fillDatabase(path, 40, 100);
+    const FileContents original = contentsOf(path);
+    QByteArray bytes = bytesOf(path);
+    // The flyers' entry no longer parses; the clubs' entry names another column.
+    bytes[bytes.indexOf("CREATE TABLE flyerlist") + 3] = 'x';
+    bytes[bytes.indexOf("ClubName TEXT") + 2] = 'Q';
+    test::writeBytes(path, bytes);
+
+    RepairResult result;
+    const DbError e = repairDatabaseFile(path, result);
+    ASSERT_FALSE(e) << e.description.toStdString();
+    EXPECT_TRUE(result.damaged);
+    EXPECT_EQ(result.recovered, 2 + 40 + 4000 + 2);
+    EXPECT_EQ(result.lost, 0);
+    EXPECT_FALSE(result.lostUncounted);
+    EXPECT_EQ(contentsOf(path).rows, original.rows);
+    EXPECT_EQ(bytesOf(result.backupPath), bytes);
+    EXPECT_EQ(filesBeside(), QStringList{QFileInfo(result.backupPath).fileName()});
+}
+
 TEST_F(Maintenance, RepairOfAFileCutShortReadsBackTheRowsOnThePagesBeforeTheCut) {
     test::fillDatabase(path, 40, 100);
     const FileContents original = contentsOf(path);
