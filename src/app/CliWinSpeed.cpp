@@ -72,8 +72,8 @@ class WinSpeedPrompts final : public Prompts {
         return answer;
     }
 
-    std::optional<QString> saveFile(const QString&, const QString& initialPath,
-                                    const QString&) override {
+    std::optional<QString> saveFile(const QString&, const QString& initialPath, const QString&,
+                                    IfFileExists) override {
         return options_.out.isEmpty() ? initialPath : options_.out;
     }
 

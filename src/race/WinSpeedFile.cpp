@@ -222,9 +222,10 @@ std::optional<QString> SaveWinSpeedFile(const RaceCommandContext& ctx, AdminData
                                         RaceReadout& readout) {
     Prompts& prompts = ctx.prompts;
     QDir().mkpath(ctx.raceFolder);
+    // The week's file collects every save of the week: choosing it adds to it.
     const std::optional<QString> chosen =
         prompts.saveFile(QStringLiteral("Save As"), ctx.raceFolder + weeklyFileName(readout.week),
-                         QStringLiteral("WinSpeed Data Files (*.D00)"));
+                         QStringLiteral("WinSpeed Data Files (*.D00)"), IfFileExists::AddTo);
     if (!chosen || chosen->isEmpty()) {
         prompts.message(kNotSaved);
         return std::nullopt;

@@ -39,6 +39,8 @@ TEST(WinSpeed, NormalRace) {
     EXPECT_EQ(r.prompts.inputDefaults, QStringList{"06/14"});
     EXPECT_EQ(r.prompts.saveOffers, QStringList{r.weekFile()});
     EXPECT_EQ(r.prompts.saveFilters, QStringList{"WinSpeed Data Files (*.D00)"});
+    // The week's file collects the saves: choosing it is no question of replacing it.
+    EXPECT_EQ(r.prompts.script.saveModes(), std::vector<IfFileExists>{IfFileExists::AddTo});
     EXPECT_EQ(filesIn(r.raceFolder()), QStringList{"W0000024.D00"});
     EXPECT_EQ(r.received("module \"X\""), 2);  // the owner read and its closing "X"
     EXPECT_FALSE(r.port.isOpen());
