@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <string.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <QDateTime>
@@ -12,6 +10,7 @@
 #include <functional>
 
 #include "ClockFileName.h"
+#include "FileSizeLimit.h"
 #include "PortNames.h"
 #include "QtSerialPort.h"
 #include "SettingsStore.h"
@@ -154,16 +153,14 @@ TEST(SettingsStore, AFailedWriteNamesItsCauseAndChangesNothing) {
     const QByteArray old = "[Config]\nConcourse=0000\nCombine=00\n";
     writeFile(ini, old);
     SettingsStore settings(ini);
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    auto* oldHandler = signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = old.size();
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool written = settings.setValues(
-        "Config", {{"Concourse", "1234"}, {"Combine", "56"}, {"CombineName", "East Side Loft      "}});
-    setrlimit(RLIMIT_FSIZE, &saved);
-    signal(SIGXFSZ, oldHandler);
+    bool written = true;
+    {
+        test::FileSizeLimit full(old.size());
+        ASSERT_TRUE(full.set());
+        written = settings.setValues("Config", {{"Concourse", "1234"},
+                                                {"Combine", "56"},
+                                                {"CombineName", "East Side Loft      "}});
+    }
     EXPECT_FALSE(written);
     EXPECT_TRUE(settings.errorString().contains(QString::fromLocal8Bit(strerror(EFBIG))))
         << settings.errorString().toStdString();
@@ -199,24 +196,6 @@ mode_t modeBits(const QString& path) {
     struct stat st {};
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
 }
-
-// No file may grow past `bytes` while it is set, as on a disk that fills up.
-struct FileSizeLimit {
-    explicit FileSizeLimit(rlim_t bytes) {
-        old = signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &saved);
-        rlimit r = saved;
-        r.rlim_cur = bytes;
-        set = setrlimit(RLIMIT_FSIZE, &r) == 0;
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &saved);
-        signal(SIGXFSZ, old);
-    }
-    rlimit saved{};
-    sighandler_t old;
-    bool set = false;
-};
 
 }  // namespace
 
@@ -289,8 +268,8 @@ TEST(WholeFile, AFullDiskNamesItsCauseAndKeepsTheOldFile) {
         SCOPED_TRACE(what);
         FileError e;
         {
-            FileSizeLimit full(8192);
-            ASSERT_TRUE(full.set);
+            test::FileSizeLimit full(8192);
+            ASSERT_TRUE(full.set());
             e = write();
         }
         EXPECT_EQ(e.reason, QString::fromLocal8Bit(strerror(EFBIG)));
