@@ -638,5 +638,34 @@ TEST_F(MainFixture, RaceReportOpensTheBrowserAndKeepsTheChosenFile) {
     EXPECT_EQ(main->SelectedRaceFile, trv.path + "04120712.045");
 }
 
+// A race file saved while the report is open is listed once "&Browse" brings
+// the browser back.
+TEST_F(MainFixture, BrowseBringsBackTheBrowserWithItsFolderReadAfresh) {
+    RaceFolder trv;
+    ASSERT_TRUE(QDir().mkpath(trv.path));
+    ASSERT_TRUE(QFile::copy(TARVEL_RACE_DATA "/trv-race.golden", trv.path + "04120712.045"));
+    installDatabase();
+    start();
+    showMain();
+
+    main->mnuRaceReport->trigger();
+    QPointer<frmRacefiles> browser = main->raceFilesWindow();
+    ASSERT_NE(browser, nullptr);
+    QTest::mouseClick(browser->List1->viewport(), Qt::LeftButton, {},
+                      browser->List1->visualItemRect(browser->List1->item(0)).center());
+    QPointer<frmRaceform> report = main->raceReportWindow();
+    ASSERT_NE(report, nullptr);
+
+    ASSERT_TRUE(QFile::copy(trv.path + "04120712.045", trv.path + "06142512.045"));
+    QTest::mouseClick(report->Command1, Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(main->raceFilesWindow(), browser.data());
+    EXPECT_TRUE(browser->isVisible());
+    QStringList lines;
+    for (int i = 0; i < browser->List1->count(); ++i) lines << browser->List1->item(i)->text();
+    EXPECT_EQ(lines.join('|').toStdString(), "04120712.045|06142512.045");
+    EXPECT_EQ(browser->Label3->text().toStdString(), "2 file(s) listed");
+}
+
 }  // namespace
 }  // namespace tarvel::test
