@@ -25,7 +25,8 @@ public:
     virtual QString print(const QString& jobName, const PaintJob& paint) = 0;
 };
 
-// The system's default printer, as the system names it when asked.
+// The system's default printer, or its first one when none is marked default,
+// looked up at each use: a printer installed meanwhile is found.
 class QtPagePrinter final : public PagePrinter {
 public:
     using PrinterSource = std::function<QPrinterInfo()>;
