@@ -5,8 +5,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <csignal>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -61,7 +61,7 @@ QString targetRefusal(const QString& target) {
     if (!S_ISREG(st.st_mode)) return QStringLiteral("it is not a plain file");
 #else
     const QFileInfo info(target);
-    if (info.isSymLink() || info.isShortcut()) return kSymbolicLink;
+    if (info.isSymLink()) return kSymbolicLink;
     if (info.isDir()) return QStringLiteral("it is a folder");
     if (info.exists() && !info.isFile()) return QStringLiteral("it is not a plain file");
 #endif
