@@ -4,11 +4,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTimeZone>
 
 #include "AdminDatabase.h"
+#include "ClockFileName.h"
 #include "TextConversions.h"
+#include "WholeFile.h"
 
 namespace tarvel {
 
@@ -243,11 +244,11 @@ RaceReport buildRaceReport(const RaceLists& lists, int race, const FlyerNameLook
 }
 
 QString writeReportTextFile(const QString& folder, const RaceReport& report) {
-    const QString path = QDir(folder).filePath(report.reportFileName);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return file.errorString();
-    file.write(report.fileBytes());
-    if (!file.commit()) return file.errorString();
+    const QString path = QDir::toNativeSeparators(QDir(folder).filePath(report.reportFileName));
+    // The name comes from the header's bytes, which may hold anything.
+    if (!isValidClockFileName(report.reportFileName)) return invalidFileNameMessage(path);
+    if (const FileError e = writeWholeFile(QDir(folder).filePath(report.reportFileName), report.fileBytes()))
+        return QStringLiteral("The report file %1 could not be written: %2").arg(path, e.reason);
     return {};
 }
 

@@ -77,9 +77,9 @@ RaceReport buildRaceReport(const RaceLists& lists, int race, const FlyerNameLook
 // The line filled with "-" to the report width.
 QByteArray dashedLine(const QByteArray& start);
 
-// Writes the report text file into folder, through a file beside it that
-// replaces the old report only once complete. An empty text on success,
-// otherwise what went wrong.
+// Writes the report text file into folder, whole or not at all. An empty text
+// on success, otherwise the message that says what went wrong: a name from the
+// header that is no file name of that folder, or the system's reason.
 QString writeReportTextFile(const QString& folder, const RaceReport& report);
 
 }  // namespace tarvel

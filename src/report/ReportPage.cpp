@@ -1,8 +1,9 @@
 #include "ReportPage.h"
 
 #include "RaceReport.h"
+#include "WholeFile.h"
 
-#include <QFile>
+#include <QBuffer>
 #include <QFontMetricsF>
 #include <QPageSize>
 #include <QPainter>
@@ -101,18 +102,20 @@ int paintReport(QPainter& painter, QPagedPaintDevice& device, const QList<PrintL
 }
 
 QString writeReportPdf(const QString& path, const ReportView& view) {
+    // Made in memory, since the PDF writer says nothing when its file fails; then
+    // written whole, so that a failure names its reason and leaves the old file.
+    QBuffer bytes;
+    bytes.open(QIODevice::WriteOnly);
     {
-        QFile probe(path);  // the writer itself says nothing when it cannot
-        if (!probe.open(QIODevice::WriteOnly)) return probe.errorString();
+        QPdfWriter pdf(&bytes);
+        pdf.setPageSize(QPageSize(QPageSize::A4));
+        // The margins a printer would keep, so the file prints as it shows.
+        pdf.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
+        pdf.setResolution(600);
+        pdf.setTitle(QStringLiteral("Tarvel Race Results"));
+        if (paintReport(pdf, printedLines(view)) == 0) return QStringLiteral("The page cannot be drawn.");
     }
-    QPdfWriter pdf(path);
-    pdf.setPageSize(QPageSize(QPageSize::A4));
-    // The margins a printer would keep, so the file prints as it shows.
-    pdf.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
-    pdf.setResolution(600);
-    pdf.setTitle(QStringLiteral("Tarvel Race Results"));
-    if (paintReport(pdf, printedLines(view)) == 0) return QStringLiteral("The file cannot be written.");
-    return {};
+    return writeWholeFile(path, bytes.data()).reason;
 }
 
 }  // namespace tarvel

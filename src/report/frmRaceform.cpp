@@ -271,10 +271,8 @@ void frmRaceform::showReport(bool training) {
         reportTextFile_ = QDir(folder).filePath(report_.reportFileName);
     } else {
         reportTextFile_.clear();
-        prompts_.message(QStringLiteral("The report file %1 could not be written: %2\nThe report "
-                                        "is shown, but it cannot be printed from the file.")
-                             .arg(QDir::toNativeSeparators(QDir(folder).filePath(report_.reportFileName)),
-                                  failure),
+        prompts_.message(failure + QStringLiteral("\nThe report is shown, but it cannot be printed "
+                                                  "from the file."),
                          QStringLiteral("Tarvel Race Report"), PromptIcon::Warning);
     }
 }
