@@ -138,6 +138,19 @@ TEST(SettingsStore, AWriteKeepsTheLinesItDoesNotOwn) {
     EXPECT_EQ(fileBytes(ini), "[Ports]\r\nCOM20=/dev/pts/7\r\n\r\n[Config]\r\nNationalOrg=US\r\n");
 }
 
+TEST(SettingsStore, ALinkedSettingsFileIsWrittenWhereItPointsAndStaysALink) {
+    QTemporaryDir dir;
+    QDir(dir.path()).mkdir("kept");
+    const QString real = dir.filePath("kept/Tarvel.ini");
+    const QString ini = dir.filePath("Tarvel.ini");
+    writeFile(real, "[Config]\nConcourse=0000\n");
+    ASSERT_TRUE(QFile::link(real, ini));
+    SettingsStore settings(ini);
+    ASSERT_TRUE(settings.setValue("Config", "Concourse", "1234")) << settings.errorString().toStdString();
+    EXPECT_TRUE(QFileInfo(ini).isSymLink());
+    EXPECT_EQ(fileBytes(real), "[Config]\nConcourse=1234\n");
+}
+
 TEST(SettingsStore, AFailedWriteNamesItsCauseAndChangesNothing) {
     QTemporaryDir dir;
     // A file where the settings folder should be.
