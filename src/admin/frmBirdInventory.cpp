@@ -494,7 +494,8 @@ void frmBirdInventory::cmdBirdSave_Click() {
 }
 
 std::optional<BirdRow> frmBirdInventory::fieldsAsStored() {
-    const std::optional<QString> colour = colourStoredForName(ctx_.colours, cmbColor->currentText());
+    const std::optional<QString> colour =
+        colourStoredForName(ctx_.colours, cmbColor->currentText());
     if (!colour) {
         // Storing another colour in its place would go unnoticed until the race file.
         showInputError(unknownColourMessage(cmbColor->currentText()));
@@ -580,9 +581,8 @@ void frmBirdInventory::editbird() {
         if (birds.count() == 0)
             return {kNoCurrentRow, QStringLiteral("The bird being edited no longer exists.")};
         birds.moveFirst();
-        return birds.editCurrent(
-            storedValues(editedFlyerId_, *bird, birds.text(QStringLiteral("elecnumber")),
-                         QStringLiteral("1")));
+        return birds.editCurrent(storedValues(
+            editedFlyerId_, *bird, birds.text(QStringLiteral("elecnumber")), QStringLiteral("1")));
     });
     if (!succeeded(e)) return;
     if (exists) {

@@ -198,7 +198,8 @@ bool frmClubData::nameEntered() {
 void frmClubData::clubadd() {
     if (!nameEntered()) return;
     const QString name = txtClubName->text();
-    if (!succeeded(db_.insertRow(ClubsSlot, QStringLiteral("clubs"), {{QStringLiteral("ClubName"), name}})))
+    if (!succeeded(db_.insertRow(ClubsSlot, QStringLiteral("clubs"),
+                                 {{QStringLiteral("ClubName"), name}})))
         return;
     db_.NoClubsFlag = false;
     txtClubID->clear();

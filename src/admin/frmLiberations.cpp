@@ -162,8 +162,9 @@ void frmLiberations::FillOrteList() {
         showMessage(e.description);
         return;
     }
-    // Save fills the list before it may refuse the entry: the entry then stays with its
-    // way out (Cancel), and a send or End could throw it away.
+    // Save fills the list before it may refuse the entry: while a point is entered the
+    // buttons keep what the mode set, so the entry keeps its way out (Cancel) and neither
+    // a send nor End can throw it away.
     const bool idle = mode() == Mode::Idle;
     if (orte.count() > 0) {
         bool warn = false;

@@ -116,9 +116,16 @@ TEST(BandFields, ColourBoxPositionsAndStoredColours) {
     struct {
         QString name;
         std::optional<QString> stored;
-    } stored[] = {{"Other", " "}, {"Barless", "["}, {"blue", "J"}, {"Check Pied", "N"},
-                  {"", "["}, {"  ", "["}, {"Blue ", "J"}, {"Bleu", std::nullopt},
-                  {"Lavender Pied", std::nullopt}, {"Blue Bar Pied", std::nullopt}};
+    } stored[] = {{"Other", " "},
+                  {"Barless", "["},
+                  {"blue", "J"},
+                  {"Check Pied", "N"},
+                  {"", "["},
+                  {"  ", "["},
+                  {"Blue ", "J"},
+                  {"Bleu", std::nullopt},
+                  {"Lavender Pied", std::nullopt},
+                  {"Blue Bar Pied", std::nullopt}};
     for (const auto& c : stored)
         EXPECT_EQ(colourStoredForName(colours, c.name), c.stored) << c.name.toStdString();
     EXPECT_EQ(unknownColourMessage("Lavender Pied"),

@@ -493,7 +493,8 @@ TEST_F(BirdWindow, ColourBoxShowsTheStoredColourAndRefusesAColourOfNoName) {
     prompts.clear();
     click(w->cmdBirdSave);
     EXPECT_EQ(prompts.texts(),
-              QStringList{"No such colour is not in the Color list, please select a color from the list."});
+              QStringList{
+                  "No such colour is not in the Color list, please select a color from the list."});
     EXPECT_EQ(rows().last(), "1|US|07|  AB|000003|C|0000000000|" + QString(QChar(61)) + "|1");
     EXPECT_TRUE(w->editing());
 }
@@ -507,11 +508,8 @@ TEST_F(BirdWindow, TypedColourMustNameAColourOfTheTable) {
         QString typed;
         QString stored;  // empty: refused
     } cases[] = {
-        {"Lavender Pied", ""},
-        {"Blue Barr", ""},
-        {"blue bar", QString(QChar(72))},
-        {" Red ", QString(QChar(40))},
-        {"   ", kBarless},
+        {"Lavender Pied", ""},         {"Blue Barr", ""}, {"blue bar", QString(QChar(72))},
+        {" Red ", QString(QChar(40))}, {"   ", kBarless},
     };
     int number = 0;
     for (const auto& c : cases) {
@@ -536,9 +534,10 @@ TEST_F(BirdWindow, TypedColourMustNameAColourOfTheTable) {
         } else {
             EXPECT_TRUE(prompts.texts().isEmpty()) << prompts.texts().join("|").toStdString();
             ASSERT_EQ(rows().size(), before + 1);
-            EXPECT_EQ(rows().last(), QStringLiteral("1|US|07|  AB|%1|C|0000000000|")
-                                             .arg(number, 6, 10, QChar('0')) +
-                                         c.stored + "|0");
+            EXPECT_EQ(
+                rows().last(),
+                QStringLiteral("1|US|07|  AB|%1|C|0000000000|").arg(number, 6, 10, QChar('0')) +
+                    c.stored + "|0");
         }
     }
 }

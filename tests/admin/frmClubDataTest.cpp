@@ -121,7 +121,12 @@ TEST_F(ClubWindow, EditRenamesTheShownClubAndCancelKeepsTheSelection) {
 }
 
 // What happens to the clubs slot between the selection of a club and Save.
-enum class Meanwhile { FlyerOfClub7Chosen, FlyerWindowOpened, BirdWindowOpened, TransferLooksUpClub7 };
+enum class Meanwhile {
+    FlyerOfClub7Chosen,
+    FlyerWindowOpened,
+    BirdWindowOpened,
+    TransferLooksUpClub7
+};
 
 struct ClubRenameBesideOthers : ClubWindow, ::testing::WithParamInterface<Meanwhile> {
     std::unique_ptr<frmFlyerList> flyers;

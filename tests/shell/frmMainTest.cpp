@@ -7,10 +7,10 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
-#include <QListWidget>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -29,9 +29,9 @@
 #include "SimulatedPort.h"
 #include "frmBirdInventory.h"
 #include "frmClubData.h"
-#include "frmFlyerList.h"
 #include "frmConfig.h"
 #include "frmDataTrans.h"
+#include "frmFlyerList.h"
 #include "frmImportFiles.h"
 #include "frmLiberations.h"
 #include "frmMain.h"
@@ -180,7 +180,8 @@ TEST(DataWindowsTogether, EndingOneLeavesTheOthersWorking) {
     const auto clickRow = [](QListWidget* list, int row) {
         QListWidgetItem* item = list->item(row);
         ASSERT_NE(item, nullptr);
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualItemRect(item).center());
     };
     for (const Case& c : cases) {
         QStringList order;
@@ -195,12 +196,19 @@ TEST(DataWindowsTogether, EndingOneLeavesTheOthersWorking) {
             for (const char* club : {"ALPHA CLUB", "BETA CLUB"})
                 ASSERT_FALSE(prep.insertRow(Slot::Clubs, "clubs", {{"ClubName", club}}));
             for (const char* flyer : {"ANN", "BOB"})
-                ASSERT_FALSE(prep.insertRow(Slot::Flyers, "flyerlist", {{"ClubID", 2}, {"Name", flyer}}));
+                ASSERT_FALSE(
+                    prep.insertRow(Slot::Flyers, "flyerlist", {{"ClubID", 2}, {"Name", flyer}}));
             for (auto [flyer, number] : {std::pair{1, "000001"}, {1, "000002"}, {2, "000003"}})
                 ASSERT_FALSE(prep.insertRow(Slot::Birds, "birds",
-                                            {{"BirdFlyerID", flyer}, {"NatOrg", "US"}, {"HatchYr", "24"},
-                                             {"clubletters", "  AB"}, {"bnumber", number}, {"sex", "C"},
-                                             {"elecnumber", "0000000000"}, {"color", "["}, {"type", "0"}}));
+                                            {{"BirdFlyerID", flyer},
+                                             {"NatOrg", "US"},
+                                             {"HatchYr", "24"},
+                                             {"clubletters", "  AB"},
+                                             {"bnumber", number},
+                                             {"sex", "C"},
+                                             {"elecnumber", "0000000000"},
+                                             {"color", "["},
+                                             {"type", "0"}}));
         }
         m.start();
         m.showMain();
@@ -234,7 +242,8 @@ TEST(DataWindowsTogether, EndingOneLeavesTheOthersWorking) {
                     flyers->cmdFlyerEdit->click();
                     flyers->txtFlyerPhone->setText(mark);
                     flyers->cmdFlyerSave->click();
-                    EXPECT_EQ(storedRows(m.folder(), "flyerlist", {"Name", "Phone"}).value(0), "ANN|" + mark);
+                    EXPECT_EQ(storedRows(m.folder(), "flyerlist", {"Name", "Phone"}).value(0),
+                              "ANN|" + mark);
                     break;
                 }
                 case Birds: {
@@ -260,17 +269,18 @@ TEST(DataWindowsTogether, EndingOneLeavesTheOthersWorking) {
                     break;
                 }
             }
-            EXPECT_TRUE(m.f.prompts.prompts().empty()) << m.f.prompts.texts().join("|").toStdString();
+            EXPECT_TRUE(m.f.prompts.prompts().empty())
+                << m.f.prompts.texts().join("|").toStdString();
             m.f.prompts.clear();
         };
         std::vector<Window> open = c.opened;
         for (Window ended : c.ended) {
             SCOPED_TRACE(std::string("after ending the ") + names[ended] + " window");
-            QPushButton* const end[] = {m.main->clubWindow() ? m.main->clubWindow()->cmdClubEnd : nullptr,
-                                        m.main->flyerWindow() ? m.main->flyerWindow()->cmdFlyerEnd : nullptr,
-                                        m.main->birdWindow() ? m.main->birdWindow()->cmdBirdEnd : nullptr,
-                                        m.main->liberationWindow() ? m.main->liberationWindow()->cmdOrteEnd
-                                                                   : nullptr};
+            QPushButton* const end[] = {
+                m.main->clubWindow() ? m.main->clubWindow()->cmdClubEnd : nullptr,
+                m.main->flyerWindow() ? m.main->flyerWindow()->cmdFlyerEnd : nullptr,
+                m.main->birdWindow() ? m.main->birdWindow()->cmdBirdEnd : nullptr,
+                m.main->liberationWindow() ? m.main->liberationWindow()->cmdOrteEnd : nullptr};
             ASSERT_NE(end[ended], nullptr);
             end[ended]->click();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

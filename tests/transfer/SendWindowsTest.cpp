@@ -188,8 +188,9 @@ TEST_F(SendWindows, SendToTarvelSendsThePointsAndLeavesTheWindowIdle) {
 // The send ends with the window idle, by the window's own way back: even a send that
 // found a point being added (as the button once allowed) leaves no mode without a way out.
 TEST_F(SendWindows, SendToTarvelReturnsAnEnteringWindowToIdle) {
-    ASSERT_FALSE(db->insertRow(OrteSlot, "orte", {{"racenum", "01"}, {"racedate", "0614"},
-                                                  {"racename", "DOVER"}, {"racetype", "1"}}));
+    ASSERT_FALSE(db->insertRow(
+        OrteSlot, "orte",
+        {{"racenum", "01"}, {"racedate", "0614"}, {"racename", "DOVER"}, {"racetype", "1"}}));
     auto w = open<frmLiberations>();
     click(w->cmdOrteAddNew);
     w->txtRaceName->setText("CALAIS");
@@ -199,8 +200,9 @@ TEST_F(SendWindows, SendToTarvelReturnsAnEnteringWindowToIdle) {
     EXPECT_EQ(rig->model.liberationPoints(), QList<QByteArray>{"011406DOVER   1"});
     EXPECT_FALSE(w->adding());
     EXPECT_EQ(w->txtRaceName->text(), "");
-    for (QWidget* off : {(QWidget*)w->txtRaceNumber, (QWidget*)w->txtRaceName, (QWidget*)w->txtRaceType,
-                         (QWidget*)w->cmdOrteSave, (QWidget*)w->cmdOrteCancel, (QWidget*)w->cmdOrteEdit})
+    for (QWidget* off :
+         {(QWidget*)w->txtRaceNumber, (QWidget*)w->txtRaceName, (QWidget*)w->txtRaceType,
+          (QWidget*)w->cmdOrteSave, (QWidget*)w->cmdOrteCancel, (QWidget*)w->cmdOrteEdit})
         EXPECT_FALSE(off->isEnabled()) << off->objectName().toStdString();
     for (QWidget* on : {w->cmdOrteAddNew, w->cmdOrteEnd, w->cmdSendOrte})
         EXPECT_TRUE(on->isEnabled()) << on->objectName().toStdString();
