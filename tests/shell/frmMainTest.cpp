@@ -717,22 +717,30 @@ TEST_F(MainFixture, SaveRaceDataTrvStyleSavesTheModuleInTheRaceFolder) {
     EXPECT_FALSE(port.isOpen());
 }
 
-TEST_F(MainFixture, RaceReportOpensTheBrowserAndKeepsTheChosenFile) {
+// The race report menu over a race data folder that holds the readout's race file.
+struct RaceReportFixture : MainFixture {
     RaceFolder trv;
-    ASSERT_TRUE(QDir().mkpath(trv.path));
-    ASSERT_TRUE(QFile::copy(TARVEL_RACE_DATA "/trv-race.golden", trv.path + "04120712.045"));
-    installDatabase();
-    start();
-    showMain();
+    void SetUp() override {
+        ASSERT_TRUE(QDir().mkpath(trv.path));
+        ASSERT_TRUE(QFile::copy(TARVEL_RACE_DATA "/trv-race.golden", trv.path + "04120712.045"));
+        installDatabase();
+        start();
+        showMain();
+    }
+    static void clickFirstEntry(frmRacefiles* browser) {
+        QTest::mouseClick(browser->List1->viewport(), Qt::LeftButton, {},
+                          browser->List1->visualItemRect(browser->List1->item(0)).center());
+    }
+};
 
+TEST_F(RaceReportFixture, RaceReportOpensTheBrowserAndKeepsTheChosenFile) {
     main->mnuRaceReport->trigger();
     QPointer<frmRacefiles> browser = main->raceFilesWindow();
     ASSERT_NE(browser, nullptr);
     EXPECT_TRUE(browser->isVisible());
     ASSERT_EQ(browser->List1->count(), 1);
     EXPECT_EQ(browser->List1->item(0)->text(), "04120712.045");
-    QTest::mouseClick(browser->List1->viewport(), Qt::LeftButton, {},
-                      browser->List1->visualItemRect(browser->List1->item(0)).center());
+    clickFirstEntry(browser);
     EXPECT_EQ(main->SelectedRaceFile, trv.path + "04120712.045");
     // The click opens the file in the report window, which writes its report beside it.
     QPointer<frmRaceform> report = main->raceReportWindow();
@@ -765,6 +773,27 @@ TEST_F(MainFixture, RaceReportOpensTheBrowserAndKeepsTheChosenFile) {
     ASSERT_NE(main->raceFilesWindow(), nullptr);
     EXPECT_EQ(main->raceFilesWindow()->List1->count(), 2);
     EXPECT_EQ(main->SelectedRaceFile, trv.path + "04120712.045");
+}
+
+// A race file saved while the report is open is listed once "&Browse" brings
+// the browser back.
+TEST_F(RaceReportFixture, BrowseBringsBackTheBrowserWithItsFolderReadAfresh) {
+    main->mnuRaceReport->trigger();
+    QPointer<frmRacefiles> browser = main->raceFilesWindow();
+    ASSERT_NE(browser, nullptr);
+    clickFirstEntry(browser);
+    QPointer<frmRaceform> report = main->raceReportWindow();
+    ASSERT_NE(report, nullptr);
+
+    ASSERT_TRUE(QFile::copy(trv.path + "04120712.045", trv.path + "06142512.045"));
+    QTest::mouseClick(report->Command1, Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(main->raceFilesWindow(), browser.data());
+    EXPECT_TRUE(browser->isVisible());
+    QStringList lines;
+    for (int i = 0; i < browser->List1->count(); ++i) lines << browser->List1->item(i)->text();
+    EXPECT_EQ(lines.join('|').toStdString(), "04120712.045|06142512.045");
+    EXPECT_EQ(browser->Label3->text().toStdString(), "2 file(s) listed");
 }
 
 }  // namespace
