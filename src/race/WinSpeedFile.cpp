@@ -103,6 +103,20 @@ QString oldFileName(const QString& path, const QString& dateText) {
     return folder + renamed;
 }
 
+bool racesAlreadySaved(const QByteArray& contents, const QList<QByteArray>& races) {
+    for (const QByteArray& race : races) {
+        qsizetype at = contents.indexOf(race);
+        while (at > 0 && contents[at - 1] != '\n') at = contents.indexOf(race, at + 1);
+        if (at < 0) return false;
+    }
+    return !races.isEmpty();
+}
+
+QString alreadySavedQuestion(const QString& path) {
+    return kAlreadySavedLead + QDir::toNativeSeparators(path) +
+           QStringLiteral(". Save it again?");
+}
+
 QString oldRaceDataQuestion(const QString& dateText) {
     return QStringLiteral("Do you wish to save") + kCrLf + QStringLiteral("the race data from") +
            kCrLf + dateText + QStringLiteral("?");
@@ -213,9 +227,10 @@ std::optional<QString> SaveWinSpeedFile(const RaceCommandContext& ctx, AdminData
                                         RaceReadout& readout) {
     Prompts& prompts = ctx.prompts;
     QDir().mkpath(ctx.raceFolder);
+    // The week's file collects every save of the week: choosing it adds to it.
     const std::optional<QString> chosen =
         prompts.saveFile(QStringLiteral("Save As"), ctx.raceFolder + weeklyFileName(readout.week),
-                         QStringLiteral("WinSpeed Data Files (*.D00)"));
+                         QStringLiteral("WinSpeed Data Files (*.D00)"), IfFileExists::AddTo);
     if (!chosen || chosen->isEmpty()) {
         prompts.message(kNotSaved);
         return std::nullopt;
@@ -276,7 +291,8 @@ std::optional<QString> SaveWinSpeedFile(const RaceCommandContext& ctx, AdminData
     if (!readout.ownerName) readout.ownerName = readModuleOwner(ctx.link, ctx.progress);
     const QString owner = readout.ownerName->trimmed();
 
-    QByteArray save = saveHeaderRecord(readout.liberationDate) + "\r\n";
+    // Each race's "1", "2" and "3" lines, kept apart to be found again in the file.
+    QList<QByteArray> races;
     Lookups lookups(ctx, db, readout);
     const RaceLists& lists = readout.lists;
     const ClockStatus& status = ctx.link.status();
@@ -292,18 +308,29 @@ std::optional<QString> SaveWinSpeedFile(const RaceCommandContext& ctx, AdminData
         ctx.progress.show();
         ctx.progress.repaint();
         ctx.progress.setCaption(owner);
-        save += raceOwnerRecord(header, int(colours.size()), owner, status.ModuleVersion,
-                                status.ModelCode) + "\r\n";
-        save += raceTimesRecord(header) + "\r\n";
+        QByteArray race = raceOwnerRecord(header, int(colours.size()), owner,
+                                          status.ModuleVersion, status.ModelCode) + "\r\n";
+        race += raceTimesRecord(header) + "\r\n";
         qsizetype next = 0;
         for (int i = 0; i < lists.ArrivalCount(); ++i) {
             if (lists.ArrivalRace[i] != r) continue;
-            save += arrivalLine(header, ArrivalRecord{lists.Arrivals[i]}, colours[next++]) + "\r\n";
+            race += arrivalLine(header, ArrivalRecord{lists.Arrivals[i]}, colours[next++]) + "\r\n";
             ++written;
             ctx.progress.setCountText(QString::number(written) + QStringLiteral(" Records Written"));
             ctx.progress.repaint();
         }
         ctx.progress.hide();
+        races << race;
+    }
+    const QByteArray save = saveHeaderRecord(readout.liberationDate) + "\r\n" + races.join();
+
+    // The same race twice in the file would count each of its birds twice.
+    if (start == Start::Append && racesAlreadySaved(existing, races) &&
+        prompts.ask(Prompt{alreadySavedQuestion(path), QString(), PromptIcon::Question,
+                           PromptButtons::YesNo, PromptAnswer::No, false}) != PromptAnswer::Yes) {
+        db.closeSlot(FlyersSlot);
+        db.closeSlot(BirdsSlot);
+        return std::nullopt;
     }
 
     QString failure;

@@ -2,9 +2,14 @@
 #include <string.h>
 #include <sys/stat.h>
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QTimer>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <functional>
@@ -12,6 +17,7 @@
 #include "ClockFileName.h"
 #include "FileSizeLimit.h"
 #include "PortNames.h"
+#include "QtPrompts.h"
 #include "QtSerialPort.h"
 #include "SettingsStore.h"
 #include "WholeFile.h"
@@ -195,6 +201,46 @@ TEST(QtSerialPort, InvalidNumbersAndMissingDevices) {
     EXPECT_EQ(port.deviceName(), dir.filePath("no-such-device"));
     EXPECT_EQ(port.open(), PortError::InvalidPort);
     EXPECT_FALSE(port.isOpen());
+}
+
+// Qt's own save dialog, choosing a file that exists: the week's race file is added
+// to, so nothing may ask whether to replace it; any other file is asked about.
+TEST(QtPrompts, TheSaveDialogAsksAboutAnExistingFileOnlyWhenItIsReplaced) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("W0000024.D00");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("0140625\r\n");
+    }
+    for (const auto& [existing, asks] :
+         {std::pair{IfFileExists::AddTo, false}, std::pair{IfFileExists::AskToReplace, true}}) {
+        SCOPED_TRACE(asks);
+        QStringList questions;
+        bool dialogShown = false;
+        // The user picks the file in the dialog and answers Yes to any question.
+        QTimer user;
+        user.setInterval(5);
+        QObject::connect(&user, &QTimer::timeout, [&] {
+            QWidget* shown = QApplication::activeModalWidget();
+            if (auto* box = qobject_cast<QMessageBox*>(shown)) {
+                questions << box->text();
+                box->button(QMessageBox::Yes)->click();
+            } else if (auto* dialog = qobject_cast<QFileDialog*>(shown); dialog && !dialogShown) {
+                dialogShown = true;
+                dialog->selectFile(path);
+                QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+            }
+        });
+        user.start();
+        QtPrompts prompts;
+        EXPECT_EQ(prompts.saveFile("Save As", path, "WinSpeed Data Files (*.D00)", existing), path);
+        EXPECT_TRUE(dialogShown);
+        EXPECT_EQ(questions.size(), asks ? 1 : 0) << questions.join('|').toStdString();
+        if (asks && !questions.isEmpty()) {
+            EXPECT_TRUE(questions[0].contains("already exists"));
+        }
+    }
 }
 
 namespace {
