@@ -33,8 +33,8 @@ public:
         return console_.input(text, title, defaultText);
     }
     std::optional<QString> saveFile(const QString& title, const QString& initialPath,
-                                    const QString& filter) override {
-        return console_.saveFile(title, initialPath, filter);
+                                    const QString& filter, IfFileExists existing) override {
+        return console_.saveFile(title, initialPath, filter, existing);
     }
     // Whether a question was put.
     bool asked() const { return asked_; }

@@ -29,6 +29,11 @@ PromptAnswer answerOf(const WinSpeedOptions& options, const Prompt& p) {
                          : QStringLiteral("-> No (--yes answers Yes)"));
         return options.yes ? PromptAnswer::Yes : PromptAnswer::No;
     }
+    if (p.text.startsWith(kAlreadySavedLead)) {
+        note(options.again ? QStringLiteral("-> Yes (--again)")
+                           : QStringLiteral("-> No (--again saves it again)"));
+        return options.again ? PromptAnswer::Yes : PromptAnswer::No;
+    }
     if (p.title == QLatin1String("Old race data")) {
         switch (options.oldFile) {
             case WinSpeedOptions::OldFile::Rename:
@@ -72,8 +77,8 @@ class WinSpeedPrompts final : public Prompts {
         return answer;
     }
 
-    std::optional<QString> saveFile(const QString&, const QString& initialPath,
-                                    const QString&) override {
+    std::optional<QString> saveFile(const QString&, const QString& initialPath, const QString&,
+                                    IfFileExists) override {
         return options_.out.isEmpty() ? initialPath : options_.out;
     }
 
@@ -97,6 +102,8 @@ std::optional<WinSpeedOptions> parseWinSpeedOptions(const QStringList& args) {
             o.out = args[++i];
         } else if (a == QLatin1String("--yes")) {
             o.yes = true;
+        } else if (a == QLatin1String("--again")) {
+            o.again = true;
         } else if (a == QLatin1String("--rename-old")) {
             rename = true;
         } else if (a == QLatin1String("--discard-old")) {

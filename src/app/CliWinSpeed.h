@@ -12,6 +12,7 @@ struct WinSpeedOptions {
     std::optional<QString> date;  // the liberation date; the offered race date without it
     QString out;                  // the file; the week's file in the race folder without it
     bool yes = false;             // Yes to the WinSpeed notice
+    bool again = false;           // Yes to saving a race the file already holds
     enum class OldFile { Ask, Rename, Discard } oldFile = OldFile::Ask;
 };
 

@@ -29,6 +29,7 @@
 #include "Protocol.h"
 #include "QtSerialPort.h"
 #include "SettingsStore.h"
+#include "WholeFile.h"
 
 using namespace tarvel;
 
@@ -41,7 +42,7 @@ int usage() {
         "usage: tarvel-cli [--port N] [--settings FILE] status\n"
         "       tarvel-cli [--port N] [--settings FILE] blocks W|X\n"
         "       tarvel-cli [--port N] [--settings FILE] winspeed [--date MM/DD[/YYYY]] [--out FILE]\n"
-        "                  [--yes] [--rename-old | --discard-old]\n"
+        "                  [--yes] [--again] [--rename-old | --discard-old]\n"
         "       tarvel-cli [--port N] [--settings FILE] trv [--replace | --alternative]\n"
         "       tarvel-cli [--port N] [--settings FILE] send-birds \"FLYER NAME\" [--band KEY]... [--yes]\n"
         "       tarvel-cli [--port N] [--settings FILE] receive-birds [--add-owner]\n"
@@ -58,6 +59,7 @@ int usage() {
         "    --date    the liberation date (default: the first race's date, this year)\n"
         "    --out     the file (default: W00000nn.D00, nn the week, in the race data folder)\n"
         "    --yes     save also when a race lacks its number or strike-out (WinSpeed notice)\n"
+        "    --again   save also when the file already holds the same races unchanged\n"
         "    --rename-old   a file of a save more than 350 days older is kept as .Oyy\n"
         "    --discard-old  ... or replaced; without either nothing is written\n"
         "  send-birds  send the flyer's inventory to the memory module; with --band, only the\n"
@@ -144,6 +146,7 @@ int blocks(ClockLink& link, char stream) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    ignoreFileSizeSignal();  // before anything can write
     // A PDF needs fonts, so the report's PDF runs with a (screenless) GUI.
     bool wantsPdf = false;
     for (int i = 1; i < argc; ++i) wantsPdf = wantsPdf || std::strcmp(argv[i], "--pdf") == 0;

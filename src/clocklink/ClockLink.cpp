@@ -212,6 +212,21 @@ QByteArray ClockLink::ReadAdminBlock() {
     return reply;
 }
 
+QString ownerNameField(const QString& s3) {
+    // "S3", 3 blanks, combine 2, club 2, flyer 3; then the name 20 and 14 zeros.
+    constexpr qsizetype kUsualLength = 46, kNameAt = 12, kNameAndTail = 34;
+    qsizetype at = kNameAt;
+    if (s3.size() > kUsualLength) {
+        // Only digits may stand where the name usually begins: anything else is a
+        // name at its usual place in a block that carries more after it.
+        const qsizetype shifted = s3.size() - kNameAndTail;
+        bool digits = true;
+        for (qsizetype i = kNameAt; i < shifted; ++i) digits = digits && s3[i] >= u'0' && s3[i] <= u'9';
+        if (digits) at = shifted;
+    }
+    return s3.mid(at, 20);
+}
+
 std::optional<QString> ClockLink::ReadOwnerName(Progress& progress) {
     progress.show();
     progress.repaint();
@@ -234,7 +249,7 @@ std::optional<QString> ClockLink::ReadOwnerName(Progress& progress) {
     if (!s3) return std::nullopt;
     LastAdminBlock = *s3;
     ClockExchange(QByteArrayLiteral("X"));
-    return latin1(s3->mid(12, 20));
+    return ownerNameField(latin1(*s3));
 }
 
 }  // namespace tarvel

@@ -33,6 +33,12 @@ QString moduleStateText(const QString& moduleState);
 // model; panel 12 (the time of day) is the status bar's own and left empty.
 StatusPanels statusPanelTexts(const ClockStatus& status, const QString& previousModel = {});
 
+// The 20-character owner name of an "S3" block (fewer when the block is
+// shorter). Positions 13 to 32 while the club and flyer numbers keep to two
+// and three digits; each further digit moves the name and the block's end one
+// character on, so the name is then found 34 characters before the end.
+QString ownerNameField(const QString& s3Block);
+
 class ClockLink {
 public:
     // Waits longer than these end the exchange with E1, E2, E3.

@@ -22,7 +22,7 @@ std::optional<QString> ConsolePrompts::input(const QString& text, const QString&
 }
 
 std::optional<QString> ConsolePrompts::saveFile(const QString&, const QString& initialPath,
-                                                const QString&) {
+                                                const QString&, IfFileExists) {
     return initialPath;
 }
 

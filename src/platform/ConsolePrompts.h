@@ -11,7 +11,7 @@ public:
     std::optional<QString> input(const QString& text, const QString& title,
                                  const QString& defaultText) override;
     std::optional<QString> saveFile(const QString& title, const QString& initialPath,
-                                    const QString& filter) override;
+                                    const QString& filter, IfFileExists existing) override;
     int count() const { return count_; }
 
 private:

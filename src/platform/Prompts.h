@@ -10,6 +10,10 @@ enum class PromptIcon { None, Critical, Question, Warning, Information };
 enum class PromptButtons { Ok, YesNo, YesNoCancel, OkCancel };
 enum class PromptAnswer { Ok, Yes, No, Cancel };
 
+// What the save dialog does when the chosen file exists: ask before it is
+// replaced, or take it as it is, for a file that collects saves and is added to.
+enum class IfFileExists { AskToReplace, AddTo };
+
 struct Prompt {
     QString text;
     QString title;  // empty: the application's title
@@ -28,7 +32,8 @@ public:
                                          const QString& defaultText) = 0;
     // Save dialog: the chosen path, nullopt when cancelled.
     virtual std::optional<QString> saveFile(const QString& title, const QString& initialPath,
-                                            const QString& filter) = 0;
+                                            const QString& filter,
+                                            IfFileExists existing = IfFileExists::AskToReplace) = 0;
     // Folder chooser (it stands for the drive and folder lists): the chosen folder,
     // nullopt when cancelled. A front end without one never chooses.
     virtual std::optional<QString> chooseFolder(const QString& title, const QString& initialFolder) {

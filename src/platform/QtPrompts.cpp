@@ -63,8 +63,12 @@ std::optional<QString> QtPrompts::input(const QString& text, const QString& titl
 }
 
 std::optional<QString> QtPrompts::saveFile(const QString& title, const QString& initialPath,
-                                           const QString& filter) {
-    QString path = QFileDialog::getSaveFileName(parent_, title, initialPath, filter);
+                                           const QString& filter, IfFileExists existing) {
+    const QFileDialog::Options options = existing == IfFileExists::AddTo
+                                             ? QFileDialog::DontConfirmOverwrite
+                                             : QFileDialog::Options();
+    QString path =
+        QFileDialog::getSaveFileName(parent_, title, initialPath, filter, nullptr, options);
     if (path.isEmpty()) return std::nullopt;
     return path;
 }

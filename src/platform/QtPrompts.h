@@ -15,7 +15,7 @@ public:
     std::optional<QString> input(const QString& text, const QString& title,
                                  const QString& defaultText) override;
     std::optional<QString> saveFile(const QString& title, const QString& initialPath,
-                                    const QString& filter) override;
+                                    const QString& filter, IfFileExists existing) override;
     std::optional<QString> chooseFolder(const QString& title,
                                         const QString& initialFolder) override;
 

@@ -27,8 +27,9 @@ std::optional<QString> ScriptedPrompts::input(const QString& text, const QString
 }
 
 std::optional<QString> ScriptedPrompts::saveFile(const QString& title, const QString&,
-                                                 const QString&) {
+                                                 const QString&, IfFileExists existing) {
     prompts_.push_back(Prompt{QString(), title, PromptIcon::None, PromptButtons::Ok, PromptAnswer::Ok, false});
+    saveModes_.push_back(existing);
     if (saves_.empty()) {
         unexpected_ << title;
         return std::nullopt;

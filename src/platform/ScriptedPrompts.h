@@ -16,7 +16,7 @@ public:
     std::optional<QString> input(const QString& text, const QString& title,
                                  const QString& defaultText) override;
     std::optional<QString> saveFile(const QString& title, const QString& initialPath,
-                                    const QString& filter) override;
+                                    const QString& filter, IfFileExists existing) override;
     std::optional<QString> chooseFolder(const QString& title,
                                         const QString& initialFolder) override;
 
@@ -29,13 +29,16 @@ public:
     void setStrict(bool strict) { strict_ = strict; }
 
     const std::vector<Prompt>& prompts() const { return prompts_; }
+    // How each save dialog was to treat a file that exists, in order.
+    const std::vector<IfFileExists>& saveModes() const { return saveModes_; }
     QStringList texts() const;
     // Prompts that came without a scripted answer (strict mode, or questions).
     const QStringList& unexpected() const { return unexpected_; }
-    void clear() { prompts_.clear(); unexpected_.clear(); }
+    void clear() { prompts_.clear(); saveModes_.clear(); unexpected_.clear(); }
 
 private:
     std::vector<Prompt> prompts_;
+    std::vector<IfFileExists> saveModes_;
     std::deque<PromptAnswer> answers_;
     // (answered, text): an unanswered entry is a cancel.
     std::deque<std::pair<bool, QString>> inputs_;

@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include "AdminDatabase.h"
 #include "ClockLink.h"
@@ -12,6 +11,7 @@
 #include "Prompts.h"
 #include "SerialPort.h"
 #include "TextConversions.h"
+#include "WholeFile.h"
 
 namespace tarvel {
 
@@ -101,6 +101,20 @@ QString oldFileName(const QString& path, const QString& dateText) {
     // A name without "D00" would be renamed onto itself and then overwritten.
     if (renamed == name) renamed += QStringLiteral(".") + kept;
     return folder + renamed;
+}
+
+bool racesAlreadySaved(const QByteArray& contents, const QList<QByteArray>& races) {
+    for (const QByteArray& race : races) {
+        qsizetype at = contents.indexOf(race);
+        while (at > 0 && contents[at - 1] != '\n') at = contents.indexOf(race, at + 1);
+        if (at < 0) return false;
+    }
+    return !races.isEmpty();
+}
+
+QString alreadySavedQuestion(const QString& path) {
+    return kAlreadySavedLead + QDir::toNativeSeparators(path) +
+           QStringLiteral(". Save it again?");
 }
 
 QString oldRaceDataQuestion(const QString& dateText) {
@@ -195,20 +209,11 @@ class Lookups {
     std::optional<QByteArray> lastReported_;
 };
 
-// The whole file at once, through a file beside it: the old file stays as it
-// was unless the new one is complete. Empty on success, else the reason.
+// The whole file at once: a save appends to the week's file by writing its old
+// contents and the new records beside it, so the old file stays as it was unless
+// the new one is complete. Empty on success, else the reason.
 QString writeWhole(const QString& path, const QByteArray& contents) {
-    QSaveFile file(path);
-    // Unbuffered: a disk that fills up shows as a short write here, before
-    // anything is renamed.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return file.errorString();
-    for (qint64 done = 0; done < contents.size();) {
-        const qint64 n = file.write(contents.constData() + done, contents.size() - done);
-        if (n <= 0) return file.errorString();  // the copy beside the file goes with `file`
-        done += n;
-    }
-    if (!file.commit()) return file.errorString();
-    return {};
+    return writeWholeFile(path, contents).reason;
 }
 
 QString notWritten(const QString& path, const QString& reason) {
@@ -222,9 +227,10 @@ std::optional<QString> SaveWinSpeedFile(const RaceCommandContext& ctx, AdminData
                                         RaceReadout& readout) {
     Prompts& prompts = ctx.prompts;
     QDir().mkpath(ctx.raceFolder);
+    // The week's file collects every save of the week: choosing it adds to it.
     const std::optional<QString> chosen =
         prompts.saveFile(QStringLiteral("Save As"), ctx.raceFolder + weeklyFileName(readout.week),
-                         QStringLiteral("WinSpeed Data Files (*.D00)"));
+                         QStringLiteral("WinSpeed Data Files (*.D00)"), IfFileExists::AddTo);
     if (!chosen || chosen->isEmpty()) {
         prompts.message(kNotSaved);
         return std::nullopt;
@@ -285,7 +291,8 @@ std::optional<QString> SaveWinSpeedFile(const RaceCommandContext& ctx, AdminData
     if (!readout.ownerName) readout.ownerName = readModuleOwner(ctx.link, ctx.progress);
     const QString owner = readout.ownerName->trimmed();
 
-    QByteArray save = saveHeaderRecord(readout.liberationDate) + "\r\n";
+    // Each race's "1", "2" and "3" lines, kept apart to be found again in the file.
+    QList<QByteArray> races;
     Lookups lookups(ctx, db, readout);
     const RaceLists& lists = readout.lists;
     const ClockStatus& status = ctx.link.status();
@@ -301,18 +308,29 @@ std::optional<QString> SaveWinSpeedFile(const RaceCommandContext& ctx, AdminData
         ctx.progress.show();
         ctx.progress.repaint();
         ctx.progress.setCaption(owner);
-        save += raceOwnerRecord(header, int(colours.size()), owner, status.ModuleVersion,
-                                status.ModelCode) + "\r\n";
-        save += raceTimesRecord(header) + "\r\n";
+        QByteArray race = raceOwnerRecord(header, int(colours.size()), owner,
+                                          status.ModuleVersion, status.ModelCode) + "\r\n";
+        race += raceTimesRecord(header) + "\r\n";
         qsizetype next = 0;
         for (int i = 0; i < lists.ArrivalCount(); ++i) {
             if (lists.ArrivalRace[i] != r) continue;
-            save += arrivalLine(header, ArrivalRecord{lists.Arrivals[i]}, colours[next++]) + "\r\n";
+            race += arrivalLine(header, ArrivalRecord{lists.Arrivals[i]}, colours[next++]) + "\r\n";
             ++written;
             ctx.progress.setCountText(QString::number(written) + QStringLiteral(" Records Written"));
             ctx.progress.repaint();
         }
         ctx.progress.hide();
+        races << race;
+    }
+    const QByteArray save = saveHeaderRecord(readout.liberationDate) + "\r\n" + races.join();
+
+    // The same race twice in the file would count each of its birds twice.
+    if (start == Start::Append && racesAlreadySaved(existing, races) &&
+        prompts.ask(Prompt{alreadySavedQuestion(path), QString(), PromptIcon::Question,
+                           PromptButtons::YesNo, PromptAnswer::No, false}) != PromptAnswer::Yes) {
+        db.closeSlot(FlyersSlot);
+        db.closeSlot(BirdsSlot);
+        return std::nullopt;
     }
 
     QString failure;

@@ -48,6 +48,13 @@ FileStart inspectFileStart(const QByteArray& contents);
 // and the year of its date text (W0000007.D00 of 2024: W0000007.O24).
 QString oldFileName(const QString& path, const QString& dateText);
 
+// Whether every race of a save, each its "1", "2" and "3" lines, already stands
+// line for line in the file's contents, under whichever "0" line.
+bool racesAlreadySaved(const QByteArray& contents, const QList<QByteArray>& races);
+// kAlreadySavedLead + the file as the user sees it + ". Save it again?"
+inline const QString kAlreadySavedLead = QStringLiteral("This race is already saved in ");
+QString alreadySavedQuestion(const QString& path);
+
 QString oldRaceDataQuestion(const QString& dateText);
 QString oldRaceDataKeptMessage(const QString& dateText, const QString& newPath);
 QString flyerNotFoundMessage(const QString& description, const QByteArray& club3,

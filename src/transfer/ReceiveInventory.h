@@ -18,6 +18,7 @@
 #include <optional>
 
 #include "BirdBlock.h"
+#include "ClockLink.h"
 #include "DbError.h"
 
 namespace tarvel {
@@ -52,8 +53,8 @@ struct ReceivedInventory {
     QList<QByteArray> birds;   // the "Z" blocks as received, in order
     double moduleVersion = 0;  // of the module they came from
 
-    // Positions 13-32 of "S3", with their blanks (fewer when the block is shorter).
-    QString ownerName() const { return S3.mid(12, 20); }
+    // The owner field of "S3", with its blanks (see ownerNameField).
+    QString ownerName() const { return ownerNameField(S3); }
     QString trimmedOwnerName() const { return ownerName().trimmed(); }
 };
 

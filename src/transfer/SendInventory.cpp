@@ -197,7 +197,7 @@ SendBirdsResult sendInventory(ClockLink& link, AdminDatabase& db, Prompts& promp
     if (owner.result == ModuleOwner::Result::Owner) {
         // Compared as the module would hold the name sent: a name longer than the
         // field comes back cut, and that is still the same flyer.
-        const QString inModule = QString::fromLatin1(owner.block.mid(12, 20)).trimmed();
+        const QString inModule = ownerNameField(QString::fromLatin1(owner.block)).trimmed();
         const QString sent = QString::fromLatin1(wire(name20(flyer.name))).trimmed();
         if (inModule != sent &&
             prompts.ask(Prompt{kDifferentNamesText, kDifferentNamesTitle, PromptIcon::None,

@@ -208,6 +208,37 @@ TEST_F(StatusTest, OwnerWithABlankNameIsAReadNotAFailure) {
     EXPECT_EQ(link.ReadOwnerName(progress), QString(20, ' '));
 }
 
+TEST(OwnerName, FoundWhereTheNumbersPutIt) {
+    const QByteArray tail = "00000000000000";
+    const struct {
+        const char* name;
+        QByteArray block;
+        QString owner;
+    } cases[] = {
+        {"usual widths", "S3   0007012JONES R             " + tail, "JONES R             "},
+        {"flyer 1234", "S3   00071234SMITH P             " + tail, "SMITH P             "},
+        {"club 100, flyer 1234", "S3   001001234SMITH P             " + tail, "SMITH P             "},
+        {"club 10000, flyer 1234567", "S3   00100001234567SMITH P             " + tail,
+         "SMITH P             "},
+        // A name that begins with digits in a block of the usual length stays whole.
+        {"digits in the name", "S3   0007012" + QByteArray("4 WINDS LOFT").leftJustified(20) + tail, "4 WINDS LOFT        "},
+        // More after the usual block is not a wider number.
+        {"longer block, usual name", "S3   0007012JONES R             " + tail + "XY",
+         "JONES R             "},
+        {"short block", "S3   0007012JONES", "JONES"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ownerNameField(QString::fromLatin1(c.block)), c.owner) << c.name;
+        // The owner read of the stream gives the same name.
+        LinkFixture f;
+        f.port.queueReply(kAck);
+        f.port.queueReply(replyFrame(c.block));
+        f.port.queueReply(kAck);
+        RecordingProgress progress;
+        EXPECT_EQ(f.link.ReadOwnerName(progress), c.owner) << c.name;
+    }
+}
+
 TEST(OwnerName, FailedReadsHaveNoName) {
     struct Case {
         const char* name;

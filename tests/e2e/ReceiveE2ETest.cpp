@@ -98,9 +98,9 @@ TEST_F(ReceiveE2E, AnUnknownOwnerStopsWithNothingChangedUnlessAdded) {
     EXPECT_EQ(birdsAsBlocks(1).size(), kDemoBirds.size());
 }
 
-// Until the send and the receive meet in one test, the module's inventory comes from the
-// simulator's scenario: what it holds is what the database holds afterwards, block for
-// block, and a second receive changes nothing.
+// The module's inventory as the simulator's scenario gives it (a send and a receive meet
+// in SendE2ETest): what it holds is what the database holds afterwards, block for block,
+// and a second receive changes nothing.
 TEST_F(ReceiveE2E, TheDatabaseHoldsWhatTheModuleHolds) {
     ASSERT_EQ(receive({}, {"--add-owner"}).exitCode, 0);
     EXPECT_EQ(birdsAsBlocks(1), kDemoBirds);

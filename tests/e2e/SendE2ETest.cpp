@@ -149,6 +149,40 @@ TEST_F(SendE2E, DifferentNamesQuestionAnsweredBothWays) {
     EXPECT_EQ(back[2], "S3   0007012JONES R             00000000000000");
 }
 
+// Numbers wider than their two and three digits push the owner name along in "S3":
+// the module still holds the flyer who was sent, and hands him back.
+TEST_F(SendE2E, AClubOver99AndAFlyerOver999SendAgainAndReceiveIntoHimself) {
+    ASSERT_FALSE(db->insertRow(ClubsSlot, "clubs", {{"ClubID", 100}, {"ClubName", "HILLTOP RPC"}}));
+    ASSERT_FALSE(db->insertRow(FlyersSlot, "flyerlist",
+                               {{"FlyerID", 1234}, {"ClubID", 100}, {"Name", "SMITH P"}}));
+    birds(1234, "HILL", {1, 2, 3});
+    startSim("module-version 3.38\nmodel 1.50\nstate 0\nX \"S1***\"\n");  // cleared headers
+
+    const Run first = cli({"send-birds", "SMITH P"});
+    EXPECT_EQ(first.exitCode, 0) << first.err.toStdString();
+    EXPECT_EQ(first.out, "       Birds sent = 3\n");
+    // The numbers keep all their digits: combine 00, club 100, flyer 1234.
+    EXPECT_TRUE(received().contains("module \"S3   001001234SMITH P             00000000000000\""))
+        << received().join('\n').toStdString();
+
+    const Run again = cli({"send-birds", "SMITH P"});
+    EXPECT_EQ(again.exitCode, 0) << again.err.toStdString();
+    EXPECT_EQ(again.out, "       Birds sent = 3\n");
+    EXPECT_EQ(again.err.toStdString(), "");
+
+    const Run back = cli({"receive-birds"});
+    EXPECT_EQ(back.exitCode, 0) << back.err.toStdString();
+    EXPECT_EQ(back.out, "Data successfully retrieved for SMITH P.\n\n"
+                        "Birds Added = 0\nBirds Updated = 3\nAssignments changed = 0\n");
+    EXPECT_EQ(back.err.toStdString(), "");
+    RecordSet& flyers = db->recordSet(FlyersSlot);
+    ASSERT_FALSE(flyers.openTable("flyerlist"));
+    EXPECT_EQ(flyers.count(), 2);  // JONES R and SMITH P, no one else
+    RecordSet& stored = db->recordSet(BirdsSlot);
+    ASSERT_FALSE(stored.open("birds", Condition::equals("BirdFlyerID", 1234)));
+    EXPECT_EQ(stored.count(), 3);
+}
+
 TEST_F(SendE2E, NoReplyToS1StopsWithCheckConnection) {
     birds(12, "HILL", {1, 2});
     // Status (4 replies) and the owner read (X, three blocks, EOT): then the device goes.

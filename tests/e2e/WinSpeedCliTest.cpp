@@ -123,6 +123,30 @@ TEST(WinSpeedCli, AnOldFileIsTouchedOnlyWhenAFlagSaysHow) {
     EXPECT_EQ(readFile(out), goldenOn("normal.D00", n.today));
 }
 
+TEST(WinSpeedCli, TheSameRaceIsSavedAgainOnlyWithAgain) {
+    RaceNight n("normal");
+    ASSERT_TRUE(n.sim.started());
+    const QString out = n.dir.filePath("race.D00");
+    const QStringList args = {"--date", n.today.toString("MM/dd/yyyy"), "--out", out};
+    const QByteArray once = goldenOn("normal.D00", n.today);
+    ASSERT_EQ(n.cli(args).exitCode, 0);
+
+    // --yes answers the WinSpeed notice, not this question.
+    const RaceNight::Run twice = n.cli(args + QStringList{"--yes"});
+    EXPECT_EQ(twice.exitCode, 1);
+    EXPECT_EQ(twice.out, "");
+    EXPECT_TRUE(twice.err.contains("[Tarvel]\nThis race is already saved in " + out +
+                                   ". Save it again?\n"))
+        << twice.err.toStdString();
+    EXPECT_TRUE(twice.err.contains("--again")) << twice.err.toStdString();
+    EXPECT_EQ(readFile(out), once);
+
+    const RaceNight::Run again = n.cli(args + QStringList{"--again"});
+    EXPECT_EQ(again.exitCode, 0) << again.err.toStdString();
+    EXPECT_EQ(again.out, out + "\n");
+    EXPECT_EQ(readFile(out), once + once);
+}
+
 TEST(WinSpeedCli, BadUsageAndADateOutOfRange) {
     RaceNight n("normal");
     ASSERT_TRUE(n.sim.started());

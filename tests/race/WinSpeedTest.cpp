@@ -39,6 +39,8 @@ TEST(WinSpeed, NormalRace) {
     EXPECT_EQ(r.prompts.inputDefaults, QStringList{"06/14"});
     EXPECT_EQ(r.prompts.saveOffers, QStringList{r.weekFile()});
     EXPECT_EQ(r.prompts.saveFilters, QStringList{"WinSpeed Data Files (*.D00)"});
+    // The week's file collects the saves: choosing it is no question of replacing it.
+    EXPECT_EQ(r.prompts.script.saveModes(), std::vector<IfFileExists>{IfFileExists::AddTo});
     EXPECT_EQ(filesIn(r.raceFolder()), QStringList{"W0000024.D00"});
     EXPECT_EQ(r.received("module \"X\""), 2);  // the owner read and its closing "X"
     EXPECT_FALSE(r.port.isOpen());
@@ -159,14 +161,57 @@ TEST(WinSpeed, WithoutTheDatabaseTheRaceDataAreStillSaved) {
 }
 
 TEST(WinSpeed, ASecondSaveOfTheWeekIsAppended) {
-    WinSpeedRig r(scenario("normal"));
+    WinSpeedRig r(scenario("short"));
+    const QByteArray first = readFile(dataPath("normal.D00"));
+    writeFile(r.weekFile(), first);
     r.acceptDefaults();
     ASSERT_TRUE(r.run());
-    r.acceptDefaults();
-    ASSERT_TRUE(r.run());
-    const QByteArray one = readFile(dataPath("normal.D00"));
-    EXPECT_EQ(readFile(r.weekFile()), one + one);
-    EXPECT_EQ(r.messages(), (QStringList{kCopied, kCopied}));
+    EXPECT_EQ(readFile(r.weekFile()), first + readFile(dataPath("short.D00")));
+    EXPECT_EQ(r.messages(), (QStringList{kCopied}));
+}
+
+// Saved twice, a race would count every bird twice: a save whose races stand in the
+// file line for line is asked about, and No, the default, writes nothing.
+TEST(WinSpeed, TheSameRaceSavedAgainIsAskedAbout) {
+    const QByteArray normal = readFile(dataPath("normal.D00"));
+    const QByteArray races = normal.mid(normal.indexOf('\n') + 1);  // without its "0" line
+    QByteArray recoloured = normal;
+    recoloured.replace("BKC\r\n", "BLK\r\n");
+    const struct {
+        const char* name;
+        QByteArray before;
+        bool asks;
+    } cases[] = {
+        {"saved before", normal, true},
+        {"saved before under another date", "0130625\r\n" + races, true},
+        {"saved before another save", normal + readFile(dataPath("short.D00")), true},
+        {"another race only", readFile(dataPath("short.D00")), false},
+        {"an arrival changed since", recoloured, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const PromptAnswer answer : {PromptAnswer::No, PromptAnswer::Yes}) {
+            WinSpeedRig r(scenario("normal"));
+            writeFile(r.weekFile(), c.before);
+            if (c.asks) r.prompts.script.queueAnswer(answer);
+            r.acceptDefaults();
+            const std::optional<QString> saved = r.run();
+            const bool writes = !c.asks || answer == PromptAnswer::Yes;
+            EXPECT_EQ(readFile(r.weekFile()), writes ? c.before + normal : c.before);
+            EXPECT_EQ(saved, writes ? std::optional(r.weekFile()) : std::nullopt);
+            QStringList want;
+            if (c.asks)
+                want << "This race is already saved in " + QDir::toNativeSeparators(r.weekFile()) +
+                            ". Save it again?";
+            if (writes) want << kCopied;
+            EXPECT_EQ(r.messages(), want);
+            if (c.asks) {
+                EXPECT_EQ(r.prompts.asked[0].buttons, PromptButtons::YesNo);
+                EXPECT_EQ(r.prompts.asked[0].defaultAnswer, PromptAnswer::No);
+            }
+            EXPECT_TRUE(r.prompts.script.unexpected().isEmpty());
+        }
+    }
 }
 
 TEST(WinSpeed, AFileOfAnOldWeekIsKeptUnderItsYearOrReplaced) {

@@ -51,10 +51,10 @@ class RecordingPrompts final : public Prompts {
         return script.input(text, title, defaultText);
     }
     std::optional<QString> saveFile(const QString& title, const QString& initialPath,
-                                    const QString& filter) override {
+                                    const QString& filter, IfFileExists existing) override {
         saveOffers << initialPath;
         saveFilters << filter;
-        return script.saveFile(title, initialPath, filter);
+        return script.saveFile(title, initialPath, filter, existing);
     }
     ScriptedPrompts script;
     std::vector<Prompt> asked;  // message boxes and questions, not input boxes or dialogs
