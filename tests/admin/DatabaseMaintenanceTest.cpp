@@ -8,11 +8,13 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <functional>
+#include <optional>
 
 #include "AdminDatabase.h"
 #include "DatabaseBackups.h"
 #include "DatabaseFileSupport.h"
 #include "DatabaseMaintenance.h"
+#include "FileSizeLimit.h"
 
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -491,6 +493,23 @@ TEST_F(Maintenance, RepairGoesOnPastEveryRowThatBytesChangedAtRandomMadeUnreadab
             EXPECT_EQ(result.recovered + result.lost, total);
         }
     }
+}
+
+TEST_F(Maintenance, RepairStopsWhenTheNewFileCannotBeWrittenAndLeavesTheDatabaseAsItWas) {
+    test::fillDatabase(path, 40, 100);
+    test::overwritePage(path, test::pagesOf(path, "birds", "leaf").at(5).number);
+    const QByteArray damaged = bytesOf(path);
+    // The disk fills up once the backup is made: the empty new file fits, its rows do not.
+    std::optional<test::FileSizeLimit> full;
+    RepairResult result;
+    const DbError e = repairDatabaseFile(path, result, [&](MaintenanceStep s) {
+        if (s == MaintenanceStep::WriteCopy) full.emplace(100 * 1024);
+    });
+    full.reset();
+    ASSERT_TRUE(e);
+    EXPECT_TRUE(e.description.contains(kRepairWorkFile)) << e.description.toStdString();
+    EXPECT_EQ(bytesOf(path), damaged);
+    EXPECT_EQ(filesBeside(), QStringList{QFileInfo(result.backupPath).fileName()});
 }
 
 TEST_F(Maintenance, RepairReadsATableWhoseSchemaEntryHasAByteChangedAsTheTableItWas) {
