@@ -121,11 +121,7 @@ std::vector<DosBirdRecord> birdRecordsOf(const QStringList& fields) {
 }
 
 QString dosBandKey(const DosBirdRecord& bird) {
-    // Letter by letter: the text's own upper case would make "SS" of a "ß", a key one longer
-    // than the stored band it must match.
-    QString key = bird.NatOrg + bird.HatchYr + bird.clubletters + bird.bnumber;
-    for (QChar& c : key) c = c.toUpper();
-    return key;
+    return latin1Capitals(bird.NatOrg + bird.HatchYr + bird.clubletters + bird.bnumber);
 }
 
 QStringList clubFilesIn(const QString& folder) {
@@ -264,11 +260,12 @@ DosImportResult importDosFlyers(AdminDatabase& db, const DosImportJob& job, Prom
                 return e;
             const qint64 flyerId = addFlyer.result();
             for (const DosBirdRecord& bird : flyerBirds) {
-                const QString key = dosBandKey(bird);
-                // bandKey's one value is the key itself: no condition is built per bird.
-                if (DbError e = banded.run({key})) return e;
+                if (DbError e = banded.run(Condition::bandKey(bird.NatOrg + bird.HatchYr +
+                                                              bird.clubletters + bird.bnumber)
+                                               .values()))
+                    return e;
                 if (banded.result() > 0) {
-                    duplicates << duplicateBandMessage(key, flyer.name);
+                    duplicates << duplicateBandMessage(dosBandKey(bird), flyer.name);
                     continue;
                 }
                 if (DbError e = addBird.run({flyerId, bird.NatOrg, bird.HatchYr, bird.clubletters,

@@ -60,7 +60,7 @@ struct DosBirdRecord {
 DosBirdRecord birdRecordOf(const QString& field);
 // One bird per field, at most kMaxBirdRecords. A blank field (an empty line) is no bird.
 std::vector<DosBirdRecord> birdRecordsOf(const QStringList& fields);
-// Positions 1-14 in capitals, letter by letter: the bird's band key.
+// Positions 1-14 in capitals (latin1Capitals): the bird's band key as messages show it.
 QString dosBandKey(const DosBirdRecord& bird);
 
 // ---- club files ----

@@ -61,9 +61,9 @@ TEST(DosRecords, FlyerAndBirdPositions) {
     EXPECT_EQ(shortBird.clubletters, "AB");
     EXPECT_EQ(shortBird.bnumber, "");
     EXPECT_EQ(dosBandKey(shortBird), "IF19AB");
-    // Each letter keeps its place: a sharp s has no capital of one letter.
+    // Capitals within Latin-1: a sharp s and a y with diaeresis have none there.
     EXPECT_EQ(dosBandKey(birdRecordOf(QString::fromLatin1("au21\xdf\xe9\xff" "a000123"))),
-              QString::fromUtf16(u"AU21\u00df\u00c9\u0178A000123"));
+              QString::fromUtf16(u"AU21\u00df\u00c9\u00ffA000123"));
 }
 
 TEST(DosRecords, OnlyS3FieldsAreFlyersAndTheLimitsHold) {

@@ -1,6 +1,7 @@
 // tarvel-cli import-dos, run as a user would, on the DOS fixture files.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -37,7 +38,37 @@ struct CliImport : ::testing::Test {
     QStringList rows(const QString& table, const QStringList& columns) {
         return storedRows(home.path(), table, columns);
     }
+    // A file of the test's own folder, its text written as Latin-1 bytes.
+    QTemporaryDir files;
+    QString write(const QString& name, const QString& text) {
+        QFile f(files.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text.toLatin1());
+        return f.fileName();
+    }
 };
+
+// The DOS program keeps band letters as typed: "é" and "É" are one band, as in a name, also
+// where the capital lies outside Latin-1 ("ÿ").
+TEST_F(CliImport, ABandWithLatin1LettersComesInOnceInEitherCase) {
+    const QString clubFile = write("S1234AB.DAT", "\"S3   0101001LATIN BANDS         \"\r\n");
+    write("Z0101.001", QString::fromUtf8("US21 abé000123C00000000011\r\n"
+                                         "US21 abé000123H00000000021\r\n"
+                                         "US21 ABÉ000123C00000000031\r\n"
+                                         "US21 abÿ000124C00000000041\r\n"
+                                         "US21 abÿ000124H00000000051\r\n"));
+    const Run r = cli({"import-dos", clubFile, "--club", "Doves"});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(rows("birds", {"clubletters", "bnumber", "elecnumber"}),
+              (QStringList{"prex|000001|0000000000", QString::fromUtf8(" abé|000123|0000000001"),
+                           QString::fromUtf8(" abÿ|000124|0000000004")}));
+    const QString name = "LATIN BANDS         ";
+    EXPECT_EQ(r.err, QString::fromUtf8("[Tarvel]\nDuplicate band number US21 ABÉ000123not allowed "
+                                       "for %1\n[Tarvel]\nDuplicate band number US21 ABÉ000123not "
+                                       "allowed for %1\n[Tarvel]\nDuplicate band number US21 "
+                                       "ABÿ000124not allowed for %1\n")
+                         .arg(name));
+}
 
 TEST_F(CliImport, EveryFlyerIntoTheNamedClubWithTheWindowsMessagesOnStandardError) {
     const Run r = cli({"import-dos", club.file("S1234AB.DAT"), "--club", "doves"});
