@@ -13,15 +13,16 @@ struct CliRun {
     bool finished = false;
 };
 
-// env is added to the test's own environment (TARVEL_HOME, TARVEL_TRV_DIR, ...). The
-// limit only ends a command that hangs; a 999-bird send at 9600 baud takes minutes.
-inline CliRun runCli(const QStringList& args, const QMap<QString, QString>& env = {},
-                     int limitMs = 300000) {
+// Runs program with args, env added to the test's own environment (TARVEL_HOME,
+// TARVEL_TRV_DIR, ...). The limit only ends a command that hangs; a 999-bird send at 9600
+// baud takes minutes.
+inline CliRun runProcess(const QString& program, const QStringList& args,
+                         const QMap<QString, QString>& env, int limitMs) {
     QProcess p;
     QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
     for (auto it = env.begin(); it != env.end(); ++it) e.insert(it.key(), it.value());
     p.setProcessEnvironment(e);
-    p.start(QStringLiteral(TARVEL_CLI_PATH), args);
+    p.start(program, args);
     CliRun r;
     r.finished = p.waitForFinished(limitMs);
     if (!r.finished) p.kill(), p.waitForFinished();
@@ -29,6 +30,29 @@ inline CliRun runCli(const QStringList& args, const QMap<QString, QString>& env 
     r.out = QString::fromLocal8Bit(p.readAllStandardOutput());
     r.err = QString::fromLocal8Bit(p.readAllStandardError());
     return r;
+}
+
+inline CliRun runCli(const QStringList& args, const QMap<QString, QString>& env = {},
+                     int limitMs = 300000) {
+    return runProcess(QStringLiteral(TARVEL_CLI_PATH), args, env, limitMs);
+}
+
+// As runCli, with arguments given as bytes: a file name that is not UTF-8 reaches tarvel-cli as
+// a shell hands it over (QProcess passes every argument as UTF-8). Each byte travels as an
+// octal escape, and the shell's printf makes the byte of it again.
+inline CliRun runCliBytes(const QList<QByteArray>& args, const QMap<QString, QString>& env = {},
+                          int limitMs = 300000) {
+    QStringList shellArgs{
+        QStringLiteral("-c"),
+        QStringLiteral("n=$#; for a do b=$(printf '%bx' \"$a\"); set -- \"$@\" \"${b%x}\"; "
+                       "done; shift $n; exec \"$0\" \"$@\""),
+        QStringLiteral(TARVEL_CLI_PATH)};
+    for (const QByteArray& arg : args) {
+        QString escaped;
+        for (const char c : arg) escaped += QStringLiteral("\\0%1").arg(int(uchar(c)), 3, 8, QLatin1Char('0'));
+        shellArgs << escaped;
+    }
+    return runProcess(QStringLiteral("/bin/sh"), shellArgs, env, limitMs);
 }
 
 }  // namespace tarvel::test
