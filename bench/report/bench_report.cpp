@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
         const auto loaded = loadRaceFile(race, &error);
         if (!loaded) std::abort();
         const RaceReport report = buildRaceReport(loaded->lists, 0, databaseFlyerLookup(db));
-        if (!writeReportTextFile(dir.path(), report).isEmpty() || report.listLines.size() != kArrivals)
+        if (!writeReportTextFile(dir.path(), report).isEmpty() || report.arrivals.size() != kArrivals)
             std::abort();
         runs.push_back(t.nsecsElapsed() / 1e9);
     }

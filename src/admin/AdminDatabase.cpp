@@ -293,6 +293,17 @@ void AdminDatabase::closeSlot(Slot slot) {
     if (!anyOpen()) hold_.release();
 }
 
+void AdminDatabase::holdSlot(Slot slot, QObject* holder) {
+    QList<QPointer<QObject>>& holders = state(slot).holders;
+    if (!holders.contains(holder)) holders.append(holder);
+}
+
+void AdminDatabase::releaseSlot(Slot slot, QObject* holder) {
+    QList<QPointer<QObject>>& holders = state(slot).holders;
+    holders.removeIf([holder](const QPointer<QObject>& h) { return h.isNull() || h == holder; });
+    if (holders.isEmpty()) closeSlot(slot);
+}
+
 bool AdminDatabase::anyOpen() const {
     return std::any_of(slots_.begin(), slots_.end(),
                        [](const SlotState& s) { return !s.connection.isEmpty(); });

@@ -2,6 +2,8 @@
 // The administration database: one SQLite file in the program folder, reached through
 // four connection slots, one per table. Each slot is its own named connection with its
 // own current result set, which the windows add to, edit and delete through.
+#include <QList>
+#include <QPointer>
 #include <QString>
 #include <array>
 #include <functional>
@@ -81,6 +83,11 @@ class AdminDatabase {
     // Replaces the slot's connection with a new one to DatabasePath; never creates the file.
     DbError OpenAdminDatabase(Slot slot, const QString& workspaceName);
     void closeSlot(Slot slot);
+    // The windows open side by side share the slots: each window that uses a slot holds it,
+    // and releasing the last hold closes it, so that one window's end never closes what
+    // another still uses. A holder that is deleted lets go by itself.
+    void holdSlot(Slot slot, QObject* holder);
+    void releaseSlot(Slot slot, QObject* holder);
     bool isOpen(Slot slot) const;
     QString workspaceName(Slot slot) const;
     RecordSet& recordSet(Slot slot);
@@ -111,6 +118,7 @@ class AdminDatabase {
         QString workspace;
         bool inTransaction = false;
         RecordSet records;
+        QList<QPointer<QObject>> holders;
     };
     SlotState& state(Slot slot) { return slots_[static_cast<int>(slot)]; }
     const SlotState& state(Slot slot) const { return slots_[static_cast<int>(slot)]; }

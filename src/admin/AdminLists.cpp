@@ -143,15 +143,18 @@ std::optional<int> colourBoxPosition(const PigeonColourTable& colours, int code)
     return position;
 }
 
-QString colourStoredForName(const PigeonColourTable& colours, const QString& name) {
-    int chosen = 0;
-    for (int position = 0; position <= colours.lastPosition; ++position) {
-        if (colours.nameAt(position)->compare(name, Qt::CaseInsensitive) == 0) {
-            chosen = position;
-            break;
-        }
-    }
-    return QString(QChar(*colours.codeAt(chosen)));
+std::optional<QString> colourStoredForName(const PigeonColourTable& colours, const QString& name) {
+    const QString wanted = name.trimmed();
+    if (wanted.isEmpty()) return QString(QChar(*colours.codeAt(0)));
+    for (int position = 0; position <= colours.lastPosition; ++position)
+        if (colours.nameAt(position)->compare(wanted, Qt::CaseInsensitive) == 0)
+            return QString(QChar(*colours.codeAt(position)));
+    return std::nullopt;
+}
+
+QString unknownColourMessage(const QString& name) {
+    return name.trimmed() +
+           QStringLiteral(" is not in the Color list, please select a color from the list.");
 }
 
 // ---- liberation points ----

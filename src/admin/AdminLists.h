@@ -74,9 +74,12 @@ QString bandExistsMessage(const QString& key);
 // The colour box position that shows a stored colour code: the position of the code for
 // codes above 31, the code itself for 0..31; nullopt when no position shows it.
 std::optional<int> colourBoxPosition(const PigeonColourTable& colours, int code);
-// The stored colour for the colour box text: the colour of that name in any letter case,
-// Barless (position 0) when the text names no colour.
-QString colourStoredForName(const PigeonColourTable& colours, const QString& name);
+// The stored colour for the colour box text: the colour of that name in any letter case and
+// without outer blanks; Barless (position 0) when nothing is chosen (the text is blank);
+// nullopt when the text names no colour of the table.
+std::optional<QString> colourStoredForName(const PigeonColourTable& colours, const QString& name);
+// name + " is not in the Color list, please select a color from the list."
+QString unknownColourMessage(const QString& name);
 
 // ---- liberation points ----
 // racenum zero-padded to 2 (a longer text keeps its last 2 characters).

@@ -125,7 +125,10 @@ void DataWindow::reportError(const DbError& error) {
 bool DataWindow::openSlots(QList<Slot> slotsToOpen, const QString& workspace) {
     for (Slot slot : slotsToOpen) {
         const DbError e = db_.OpenAdminDatabase(slot, workspace);
-        if (!e) continue;
+        if (!e) {
+            db_.holdSlot(slot, this);
+            continue;
+        }
         if (e.number == kFileNotFound || e.number == kWrongPassword || e.number == kCannotWrite)
             ReportDatabaseUnavailable(prompts_, e.number,
                                       QFileInfo(db_.DatabasePath).absolutePath());
@@ -137,7 +140,7 @@ bool DataWindow::openSlots(QList<Slot> slotsToOpen, const QString& workspace) {
 }
 
 void DataWindow::closeEvent(QCloseEvent* event) {
-    for (Slot slot : ownSlots_) db_.closeSlot(slot);
+    for (Slot slot : ownSlots_) db_.releaseSlot(slot, this);
     QWidget::closeEvent(event);
 }
 

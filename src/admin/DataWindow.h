@@ -68,8 +68,9 @@ protected:
     // a line break and the notice.
     void reportError(const DbError& error);
     void resetErrorCount() { errorCount_ = 0; }
-    // Opens the window's slots in order with the workspace name. A file that cannot be
-    // used at all gets the database diagnosis, anything else the failure report.
+    // Opens the window's slots in order with the workspace name, and holds each one opened
+    // until the window closes. A file that cannot be used at all gets the database
+    // diagnosis, anything else the failure report.
     bool openSlots(QList<Slot> slotsToOpen, const QString& workspace);
     // Runs a database step; a failure is reported and false returned.
     bool succeeded(const DbError& error) {
@@ -78,7 +79,8 @@ protected:
         return false;
     }
 
-    // Slots the window opened; closing the window closes them, ignoring failures.
+    // Slots the window opened; closing the window releases them, and each closes (ignoring
+    // failures) unless another open window still holds it.
     void closeSlotsOnEnd(QList<Slot> owned) { ownSlots_ = std::move(owned); }
     void closeEvent(QCloseEvent* event) override;
 

@@ -14,16 +14,12 @@ namespace tarvel {
 namespace {
 
 constexpr char kStampFormat[] = "yyyy-MM-dd-HHmmss";
-constexpr char kPartSuffix[] = ".part";
-// A part file this old was left by a copy that never finished.
-constexpr qint64 kStalePartSeconds = 3600;
 
 QRegularExpression backupPattern(const QFileInfo& database) {
     return QRegularExpression(
-        QStringLiteral("^%1-(\\d{4}-\\d{2}-\\d{2}-\\d{6})(?:-(\\d+))?\\.%2(%3)?$")
+        QStringLiteral("^%1-(\\d{4}-\\d{2}-\\d{2}-\\d{6})(?:-(\\d+))?\\.%2$")
             .arg(QRegularExpression::escape(database.completeBaseName()),
-                 QRegularExpression::escape(database.suffix()),
-                 QRegularExpression::escape(QLatin1String(kPartSuffix))),
+                 QRegularExpression::escape(database.suffix())),
         QRegularExpression::CaseInsensitiveOption);
 }
 
@@ -39,18 +35,6 @@ bool newerFirst(const DatabaseBackup& a, const DatabaseBackup& b) {
     return a.sequence > b.sequence;
 }
 
-void removeStaleParts(const QFileInfo& database) {
-    const QRegularExpression pattern = backupPattern(database);
-    const QDir folder = database.absoluteDir();
-    const QDateTime now = QDateTime::currentDateTime();
-    for (const QFileInfo& f : folder.entryInfoList(QDir::Files)) {
-        const QRegularExpressionMatch m = pattern.match(f.fileName());
-        if (m.hasMatch() && !m.captured(3).isEmpty() &&
-            f.lastModified().secsTo(now) > kStalePartSeconds)
-            QFile::remove(f.absoluteFilePath());
-    }
-}
-
 }  // namespace
 
 QList<DatabaseBackup> listBackups(const QString& databasePath) {
@@ -59,7 +43,7 @@ QList<DatabaseBackup> listBackups(const QString& databasePath) {
     QList<DatabaseBackup> backups;
     for (const QFileInfo& f : database.absoluteDir().entryInfoList(QDir::Files)) {
         const QRegularExpressionMatch m = pattern.match(f.fileName());
-        if (!m.hasMatch() || !m.captured(3).isEmpty()) continue;
+        if (!m.hasMatch()) continue;
         const QDateTime at = QDateTime::fromString(m.captured(1), QLatin1String(kStampFormat));
         if (!at.isValid()) continue;
         backups.append(
@@ -82,10 +66,8 @@ DbError backupDatabase(const QString& databasePath, QString* backupPath, const Q
     QString target;
     for (int sequence = 1;; ++sequence) {
         target = database.absoluteDir().filePath(backupName(database, at, sequence));
-        if (!QFileInfo::exists(target) && !QFileInfo::exists(target + QLatin1String(kPartSuffix)))
-            break;
+        if (!QFileInfo::exists(target) && !QFileInfo(target).isSymLink()) break;
     }
-    const QString part = target + QLatin1String(kPartSuffix);
 
     DbError error;
     {
@@ -100,19 +82,12 @@ DbError backupDatabase(const QString& databasePath, QString* backupPath, const Q
             locking = lock.value(QStringLiteral("SELECT count(*) FROM sqlite_master"), tables);
         // A writer that does not finish in time would leave a copy torn in the middle.
         if (locking.number == kOpenElsewhere) return locking;
-        error = copyFile(databasePath, part);
+        // A backup is no more open to others than the database; its owner may always
+        // remove it.
+        error = copyFile(databasePath, target, database.permissions() | QFile::WriteOwner);
         if (!locking) lock.exec(QStringLiteral("COMMIT"));
     }
-    // A backup is no more open to others than the database; its owner may always remove it.
-    if (!error && !QFile::setPermissions(part, database.permissions() | QFile::WriteOwner))
-        error = {kDiskError,
-                 QStringLiteral("The permissions of '%1' cannot be given to its backup.")
-                     .arg(databasePath)};
-    if (!error) error = replaceFile(part, target);
-    if (error) {
-        QFile::remove(part);
-        return error;
-    }
+    if (error) return error;
     if (backupPath) *backupPath = target;
 
     const QList<DatabaseBackup> backups = listBackups(databasePath);
@@ -122,7 +97,6 @@ DbError backupDatabase(const QString& databasePath, QString* backupPath, const Q
         if (b.path == target || ++kept <= kBackupsKept - 1) continue;
         QFile::remove(b.path);
     }
-    removeStaleParts(database);
     syncFolder(database.absolutePath());
     return {};
 }

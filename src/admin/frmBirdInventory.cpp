@@ -493,11 +493,19 @@ void frmBirdInventory::cmdBirdSave_Click() {
         editbird();
 }
 
-BirdRow frmBirdInventory::fieldsAsStored() const {
+std::optional<BirdRow> frmBirdInventory::fieldsAsStored() {
+    const std::optional<QString> colour =
+        colourStoredForName(ctx_.colours, cmbColor->currentText());
+    if (!colour) {
+        // Storing another colour in its place would go unnoticed until the race file.
+        showInputError(unknownColourMessage(cmbColor->currentText()));
+        cmbColor->setFocus();
+        return std::nullopt;
+    }
     BirdRow b = bandFromFields(cmbOrg->currentText(), txtYear->text(), txtClub->text(),
                                txtIdNumber->text());
     b.sex = optCock->isChecked() ? QStringLiteral("C") : QStringLiteral("H");
-    b.color = colourStoredForName(ctx_.colours, cmbColor->currentText());
+    b.color = *colour;
     return b;
 }
 
@@ -528,9 +536,10 @@ DbError frmBirdInventory::bandHeldByAnother(const QString& key, bool editing, bo
 }
 
 void frmBirdInventory::AddBird() {
+    const std::optional<BirdRow> bird = fieldsAsStored();
+    if (!bird) return;
     lstPigeonList->setFocus();
-    const BirdRow bird = fieldsAsStored();
-    const QString key = bandKeyOf(bird);
+    const QString key = bandKeyOf(*bird);
     // The test and the insert in one transaction: no other writer can store the same
     // band between them.
     bool exists = false;
@@ -538,7 +547,7 @@ void frmBirdInventory::AddBird() {
     const DbError e = db_.inTransaction(BirdsSlot, [&]() -> DbError {
         if (DbError found = bandHeldByAnother(key, false, exists)) return found;
         if (exists) return {};
-        return birds.addNew(storedValues(flyerId_, bird, kNewRing, QStringLiteral("0")));
+        return birds.addNew(storedValues(flyerId_, *bird, kNewRing, QStringLiteral("0")));
     });
     if (!succeeded(e)) return;
     if (exists) {
@@ -554,9 +563,10 @@ void frmBirdInventory::AddBird() {
 }
 
 void frmBirdInventory::editbird() {
+    const std::optional<BirdRow> bird = fieldsAsStored();
+    if (!bird) return;
     UpdateSaveButton();
-    const BirdRow bird = fieldsAsStored();
-    const QString key = bandKeyOf(bird);
+    const QString key = bandKeyOf(*bird);
     bool exists = false;
     RecordSet& birds = db_.recordSet(BirdsSlot);
     const DbError e = db_.inTransaction(BirdsSlot, [&]() -> DbError {
@@ -571,9 +581,8 @@ void frmBirdInventory::editbird() {
         if (birds.count() == 0)
             return {kNoCurrentRow, QStringLiteral("The bird being edited no longer exists.")};
         birds.moveFirst();
-        return birds.editCurrent(
-            storedValues(editedFlyerId_, bird, birds.text(QStringLiteral("elecnumber")),
-                         QStringLiteral("1")));
+        return birds.editCurrent(storedValues(
+            editedFlyerId_, *bird, birds.text(QStringLiteral("elecnumber")), QStringLiteral("1")));
     });
     if (!succeeded(e)) return;
     if (exists) {

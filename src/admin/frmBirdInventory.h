@@ -5,6 +5,7 @@
 // the rule holds however Save is reached. The transfer buttons belong to a higher
 // subsystem, which attaches their work when the shell builds the window.
 #include <functional>
+#include <optional>
 
 #include "AdminLists.h"
 #include "DataWindow.h"
@@ -107,8 +108,9 @@ private:
     // Whether a bird has the band key, the one being edited (when editing) aside. Run in the
     // store's transaction: no other writer can take the band between the test and the store.
     DbError bandHeldByAnother(const QString& key, bool editing, bool& held);
-    // The row the fields describe, in stored form.
-    BirdRow fieldsAsStored() const;
+    // The row the fields describe, in stored form; nullopt (with the message, the focus in
+    // the colour box) when the colour text names no colour.
+    std::optional<BirdRow> fieldsAsStored();
     static FieldValues storedValues(qint64 flyerId, const BirdRow& band,
                                     const QString& elecnumber, const QString& type);
     // After a store: the lists again, the stored bird selected and shown.

@@ -124,6 +124,7 @@ void frmClubData::clublistrecords() {
         fillList(lstClubList, lines, QString());
         lblClubList->setText(countText(lstClubList->count(), kClubsListed));
     } else {
+        shownClubId_ = 0;
         fillList(lstClubList, {}, QStringLiteral("No clubs to Show"));
         lblClubList->setText(countText(0, kClubsListed));
         txtClubID->setEnabled(false);
@@ -151,6 +152,7 @@ void frmClubData::lstClubList_Click() {
         return;
     if (clubs.count() == 0) return;
     clubs.moveFirst();
+    shownClubId_ = clubs.value("ClubID").toLongLong();
     txtClubID->setText(clubNumberText(clubs.value("ClubID").toLongLong()));
     txtClubName->setText(clubs.text("ClubName"));
     setEnabled({txtClubID, txtClubName}, false);
@@ -168,7 +170,7 @@ void frmClubData::cmdClubAddNew_Click() {
 
 void frmClubData::cmdClubEdit_Click() {
     // Renames the club shown; nothing to rename before one is selected.
-    if (!db_.recordSet(ClubsSlot).hasCurrent()) return;
+    if (shownClubId_ == 0) return;
     beginEntry(Mode::Editing);
     txtClubID->setEnabled(false);
     txtClubName->setFocus();
@@ -196,7 +198,9 @@ bool frmClubData::nameEntered() {
 void frmClubData::clubadd() {
     if (!nameEntered()) return;
     const QString name = txtClubName->text();
-    if (!succeeded(db_.recordSet(ClubsSlot).addNew({{QStringLiteral("ClubName"), name}}))) return;
+    if (!succeeded(db_.insertRow(ClubsSlot, QStringLiteral("clubs"),
+                                 {{QStringLiteral("ClubName"), name}})))
+        return;
     db_.NoClubsFlag = false;
     txtClubID->clear();
     txtClubName->clear();
@@ -209,8 +213,17 @@ void frmClubData::clubadd() {
 void frmClubData::clubedit() {
     if (!nameEntered()) return;
     const QString name = txtClubName->text();
-    if (!succeeded(db_.recordSet(ClubsSlot).editCurrent({{QStringLiteral("ClubName"), name}})))
-        return;
+    RecordSet& clubs = db_.recordSet(ClubsSlot);
+    DbError e = clubs.open(QStringLiteral("clubs"),
+                           Condition::equals(QStringLiteral("ClubID"), shownClubId_));
+    // No club shown, or the one shown is gone: the engine's own "no current row".
+    if (!e && (shownClubId_ == 0 || clubs.count() == 0))
+        e = {kNoCurrentRow, QStringLiteral("No current record.")};
+    if (!e) {
+        clubs.moveFirst();
+        e = clubs.editCurrent({{QStringLiteral("ClubName"), name}});
+    }
+    if (!succeeded(e)) return;
     txtClubID->clear();
     txtClubName->clear();
     showIdle();
@@ -230,7 +243,8 @@ void frmClubData::cmdClubCancel_Click() {
     txtClubName->clear();
     showIdle();
     cmdClubEdit->setEnabled(true);
-    if (db_.recordSet(ClubsSlot).count() > 0) {
+    // Clubs are listed: the slot's result set may since be another window's.
+    if (lstClubList->isEnabled()) {
         clublistrecords();
         if (remembered >= 0 && remembered < lstClubList->count() && lstClubList->isEnabled())
             selectRow(remembered);
@@ -240,6 +254,7 @@ void frmClubData::cmdClubCancel_Click() {
 }
 
 void frmClubData::txtClubSearch_Change() {
+    shownClubId_ = 0;
     txtClubID->clear();
     txtClubName->clear();
     lstClubList->clear();

@@ -1,7 +1,10 @@
 #pragma once
 // The club window: lists the clubs, filters them by the beginning of the name, adds a
-// club and renames one. Clubs are never deleted. The club shown is the current row of
-// the clubs slot, which a rename acts on.
+// club and renames one. Clubs are never deleted.
+//
+// The club shown is remembered by its ClubID, not as the current row of the clubs slot:
+// the flyer and bird windows and the transfers move that row, and a rename must still
+// go to the club the user sees.
 #include "DataWindow.h"
 
 class QGroupBox;
@@ -58,6 +61,7 @@ private:
 
     // Set while the list is filled or selected by the window itself.
     bool filling_ = false;
+    qint64 shownClubId_ = 0;  // 0: no club shown
 };
 
 }  // namespace tarvel

@@ -98,9 +98,10 @@ bool frmImportFiles::Form_Load() {
     if (!succeeded(clubs.openTable(QStringLiteral("clubs")))) return false;
     if (clubs.count() == 0) {
         showMessage(QStringLiteral("You must first enter a club"));
-        // The club window opens the clubs slot anew: this window must not close it after.
+        // The club window opens the clubs slot anew: this window must not close it after,
+        // nor now while another window holds it.
         clubs.close();
-        db_.closeSlot(ClubsSlot);
+        db_.releaseSlot(ClubsSlot, this);
         closeSlotsOnEnd({});
         if (startAddingClub) startAddingClub();
         return false;

@@ -140,6 +140,19 @@ void frmLiberations::backToIdle() {
     setEnabled({cmdOrteAddNew, cmdOrteEnd}, true);
 }
 
+void frmLiberations::returnToIdle() {
+    clearFields();
+    backToIdle();
+    setEnabled({cmdOrteEdit, cmdOrteDelete}, false);
+    setSendEnabled(lstOrteList->isEnabled());
+}
+
+void frmLiberations::clearFields() {
+    const QSignalBlocker a(txtRaceNumber), b(txtRaceDateMonth), c(txtRaceDateDay), d(txtRaceName);
+    for (QLineEdit* f : {txtRaceNumber, txtRaceDateMonth, txtRaceDateDay, txtRaceName, txtRaceType})
+        f->clear();
+}
+
 void frmLiberations::FillOrteList() {
     filling_ = true;
     const DbError e = selectLiberations(db_);
@@ -149,19 +162,25 @@ void frmLiberations::FillOrteList() {
         showMessage(e.description);
         return;
     }
+    // Save fills the list before it may refuse the entry: while a point is entered the
+    // buttons keep what the mode set, so the entry keeps its way out (Cancel) and neither
+    // a send nor End can throw it away.
+    const bool idle = mode() == Mode::Idle;
     if (orte.count() > 0) {
         bool warn = false;
         fillList(lstOrteList, orteLines(orte, &warn), QString());
-        setSendEnabled(true);
+        if (idle) setSendEnabled(true);
         lblWinSpeed->setText(warn ? kNotWinSpeedWarning : QString());
         lblOrteList->setText(countText(lstOrteList->count(), QStringLiteral("Race(s) Listed")));
     } else {
         fillList(lstOrteList, {}, QStringLiteral("No Races"));
         lblWinSpeed->clear();
         lblOrteList->setText(countText(0, QStringLiteral("Races Listed")));
-        setEnabled({cmdOrteAddNew, cmdOrteEnd}, true);
-        setEnabled({cmdOrteEdit, cmdOrteDelete, cmdOrteSave, cmdOrteCancel}, false);
-        setSendEnabled(false);
+        if (idle) {
+            setEnabled({cmdOrteAddNew, cmdOrteEnd}, true);
+            setEnabled({cmdOrteEdit, cmdOrteDelete, cmdOrteSave, cmdOrteCancel}, false);
+            setSendEnabled(false);
+        }
     }
     filling_ = false;
 }
@@ -276,8 +295,7 @@ void frmLiberations::OrteAdd() {
         return;
     }
     if (!succeeded(orte.addNew(storedRow()))) return;
-    for (QLineEdit* f : {txtRaceNumber, txtRaceDateMonth, txtRaceDateDay, txtRaceName, txtRaceType})
-        f->clear();
+    clearFields();
     backToIdle();
     FillOrteList();
     selectRow(lstOrteList->count() - 1);
@@ -292,8 +310,7 @@ void frmLiberations::OrteEdit() {
     }
     if (!checkDatePart(txtRaceDateMonth) || !checkDatePart(txtRaceDateDay)) return;
     if (!succeeded(db_.recordSet(OrteSlot).editCurrent(storedRow()))) return;
-    for (QLineEdit* f : {txtRaceNumber, txtRaceDateMonth, txtRaceDateDay, txtRaceName, txtRaceType})
-        f->clear();
+    clearFields();
     backToIdle();
     FillOrteList();
     selectRow(remembered);
@@ -302,13 +319,7 @@ void frmLiberations::OrteEdit() {
 
 void frmLiberations::cmdOrteCancel_Click() {
     const int remembered = lstOrteList->currentRow();
-    {
-        const QSignalBlocker a(txtRaceNumber), b(txtRaceDateMonth), c(txtRaceDateDay),
-            d(txtRaceName);
-        for (QLineEdit* f :
-             {txtRaceNumber, txtRaceDateMonth, txtRaceDateDay, txtRaceName, txtRaceType})
-            f->clear();
-    }
+    clearFields();
     backToIdle();
     if (db_.recordSet(OrteSlot).count() > 0) {
         FillOrteList();
@@ -325,8 +336,7 @@ void frmLiberations::cmdOrteDelete_Click() {
     if (!succeeded(orte.deleteCurrent())) return;
     lstOrteList->clear();
     FillOrteList();
-    for (QLineEdit* f : {txtRaceNumber, txtRaceDateMonth, txtRaceDateDay, txtRaceName, txtRaceType})
-        f->clear();
+    clearFields();
     backToIdle();
     if (lstOrteList->isEnabled()) {
         selectRow(0);

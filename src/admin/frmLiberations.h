@@ -20,8 +20,12 @@ public:
     bool Form_Load();
     // The clock transfer behind "Send to Tarvel"; without it the button stays disabled.
     void attachSend(std::function<void()> send);
-    // Operations the transfer calls as well.
+    // Operations the transfer calls as well. While a point is being added or edited the
+    // fill leaves the buttons as the mode set them.
     void FillOrteList();
+    // The end of a send: the five fields empty, the window idle (Edit, Delete, Save and
+    // Cancel disabled; Add New, End and, with points listed, Send enabled).
+    void returnToIdle();
     using DataWindow::reportError;
 
     QLabel* Label2;
@@ -68,6 +72,7 @@ private:
     FieldValues storedRow();
     void selectRow(int row);
     void backToIdle();
+    void clearFields();
     void setSendEnabled(bool enabled);
 
     std::function<void()> send_;

@@ -56,25 +56,24 @@ int runReportCli(const QStringList& args, const QString& programFolder, Prompts&
         }
     }
     const RaceReport report = buildRaceReport(loaded->lists, race - 1, databaseFlyerLookup(db));
-    const QString folder = QFileInfo(file).absolutePath();
-    if (const QString failure = writeReportTextFile(folder, report); !failure.isEmpty())
-        console.message(QStringLiteral("The report file %1 could not be written: %2")
-                            .arg(QDir::toNativeSeparators(QDir(folder).filePath(report.reportFileName)),
-                                 failure),
-                        QStringLiteral("Tarvel Race Report"), PromptIcon::Warning);
+    // The report is still given as asked when its text file cannot be written, as the
+    // window still shows it; the command then did not complete.
+    const QString failure = writeReportTextFile(QFileInfo(file).absolutePath(), report);
+    if (!failure.isEmpty())
+        console.message(failure, QStringLiteral("Tarvel Race Report"), PromptIcon::Warning);
     if (!pdf.isEmpty()) {
-        if (const QString failure = writeReportPdf(pdf, reportView(report, race)); !failure.isEmpty()) {
+        if (const QString pdfFailure = writeReportPdf(pdf, reportView(report, race)); !pdfFailure.isEmpty()) {
             console.message(QStringLiteral("The PDF file %1 could not be written: %2")
-                                .arg(QDir::toNativeSeparators(pdf), failure),
+                                .arg(QDir::toNativeSeparators(pdf), pdfFailure),
                             QStringLiteral("Tarvel Race Report"), PromptIcon::Warning);
             return 1;
         }
-        return 0;
+    } else {
+        const QByteArray bytes = report.fileBytes();
+        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+        std::fflush(stdout);
     }
-    const QByteArray bytes = report.fileBytes();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
-    std::fflush(stdout);
-    return 0;
+    return failure.isEmpty() ? 0 : 1;
 }
 
 }  // namespace tarvel

@@ -8,10 +8,12 @@
 #include "QtPrompts.h"
 #include "QtSerialPort.h"
 #include "SettingsStore.h"
+#include "WholeFile.h"
 #include "frmMain.h"
 
 int main(int argc, char** argv) {
     using namespace tarvel;
+    ignoreFileSizeSignal();  // before anything can write
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tarvel"));
     QApplication::setOrganizationName(QStringLiteral("Tarvel"));

@@ -30,6 +30,7 @@
 #include "Protocol.h"
 #include "QtSerialPort.h"
 #include "SettingsStore.h"
+#include "WholeFile.h"
 
 using namespace tarvel;
 
@@ -145,6 +146,7 @@ int blocks(ClockLink& link, char stream) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    ignoreFileSizeSignal();  // before anything can write
     // A PDF needs fonts, so the report's PDF runs with a (screenless) GUI.
     bool wantsPdf = false;
     for (int i = 1; i < argc; ++i) wantsPdf = wantsPdf || std::strcmp(argv[i], "--pdf") == 0;

@@ -4,26 +4,46 @@
 #include <QString>
 #include <functional>
 
+class QPainter;
 class QPagedPaintDevice;
+class QPrinter;
+class QPrinterInfo;
 
 namespace tarvel {
 
 class PagePrinter {
 public:
     virtual ~PagePrinter() = default;
+    // false when the system has no printer to send a job to.
+    virtual bool hasPrinter() const = 0;
     virtual QString deviceName() const = 0;
     virtual QString port() const = 0;
-    // paint draws the pages, starting each after the first with newPage().
-    // false when the printer could not take the job.
-    virtual bool print(const QString& jobName, const std::function<void(QPagedPaintDevice&)>& paint) = 0;
+    // paint draws the pages with the painter, which is active on the device,
+    // starting each after the first with newPage(). An empty text when the
+    // job was printed, otherwise why it was not.
+    using PaintJob = std::function<void(QPainter&, QPagedPaintDevice&)>;
+    virtual QString print(const QString& jobName, const PaintJob& paint) = 0;
 };
 
-// The system's default printer.
+// The system's default printer, or its first one when none is marked default,
+// looked up at each use: a printer installed meanwhile is found.
 class QtPagePrinter final : public PagePrinter {
 public:
+    using PrinterSource = std::function<QPrinterInfo()>;
+    using JobSetUp = std::function<void(QPrinter&)>;
+    QtPagePrinter();
+    // A test's view of the system: which printer is the default, and a step
+    // that sets up each job's printer before it starts (to print into a file).
+    QtPagePrinter(PrinterSource source, JobSetUp setUp);
+
+    bool hasPrinter() const override;
     QString deviceName() const override;
     QString port() const override;
-    bool print(const QString& jobName, const std::function<void(QPagedPaintDevice&)>& paint) override;
+    QString print(const QString& jobName, const PaintJob& paint) override;
+
+private:
+    PrinterSource source_;
+    JobSetUp setUp_;
 };
 
 }  // namespace tarvel

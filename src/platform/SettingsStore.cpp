@@ -3,9 +3,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSettings>
 #include <QStringDecoder>
+
+#include "WholeFile.h"
 
 namespace tarvel {
 
@@ -220,25 +221,13 @@ bool SettingsStore::setValues(const QString& group, const Entries& entries) {
 
     // A folder that cannot be made is reported below, in the system's words.
     QDir().mkpath(QFileInfo(path_).absolutePath());
-    // A new file beside the old one, renamed over it: the old stays whole until then.
-    // Unbuffered, and a loop over short writes: a full disk cuts a write short
-    // first and fails it only on the next call, which names the cause.
-    QSaveFile file(path_);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        error_ = describe(path_, file.errorString());
-        return false;
-    }
-    for (qsizetype done = 0; done < bytes.size();) {
-        const qint64 n = file.write(bytes.constData() + done, bytes.size() - done);
-        if (n <= 0) {
-            error_ = describe(path_, file.errorString());
-            file.cancelWriting();
-            return false;
-        }
-        done += n;
-    }
-    if (!file.commit()) {
-        error_ = describe(path_, file.errorString());
+    // The user's own settings file may be a link into a folder of kept settings: the
+    // file it names is the one written, and the link stays. Links are refused only for
+    // files named by clock data or written into shared folders.
+    const QFileInfo info(path_);
+    const QString target = info.isSymLink() && info.exists() ? info.canonicalFilePath() : path_;
+    if (const FileError e = writeWholeFile(target, bytes)) {
+        error_ = describe(path_, e.reason);
         return false;
     }
     return true;

@@ -3,15 +3,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <filesystem>
 #include <system_error>
 
+#include "ClockFileName.h"
 #include "ClockLink.h"
 #include "Progress.h"
 #include "Prompts.h"
 #include "Protocol.h"
 #include "SerialPort.h"
+#include "WholeFile.h"
 
 namespace tarvel {
 
@@ -38,31 +39,6 @@ bool makeFolder(const QString& folder, QString* reason) {
     if (!ec && std::filesystem::is_directory(p, ec)) return true;
     *reason = ec ? QString::fromLocal8Bit(ec.message().c_str()) : QStringLiteral("not a folder");
     return false;
-}
-
-// Written beside the file and renamed over it: a failed write leaves the old
-// file as it was, and no reader ever sees half a file.
-bool writeWhole(const QString& path, const QByteArray& bytes, QString* reason) {
-    QSaveFile file(path);
-    // Unbuffered, so that a disk that fills up shows as a short write here
-    // rather than as a shortened file at the commit.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        *reason = file.errorString();
-        return false;
-    }
-    for (qint64 done = 0; done < bytes.size();) {
-        const qint64 n = file.write(bytes.constData() + done, bytes.size() - done);
-        if (n <= 0) {
-            *reason = file.errorString();
-            return false;  // the copy beside the file goes with `file`
-        }
-        done += n;
-    }
-    if (!file.commit()) {
-        *reason = file.errorString();
-        return false;
-    }
-    return true;
 }
 
 }  // namespace
@@ -115,16 +91,6 @@ QString trvAlternativeName(const QByteArray& first) {
     return QString::fromLatin1(first.mid(19, 6) + first.mid(6, 2) + '.' + first.mid(8, 3));
 }
 
-bool isValidRaceFileName(const QString& name) {
-    if (name.isEmpty() || name.endsWith(QLatin1Char('.')) || name.endsWith(QLatin1Char(' ')))
-        return false;
-    for (const QChar c : name) {
-        if (c.unicode() < 32 || c.unicode() == 127 || QStringLiteral("<>:\"/\\|?*").contains(c))
-            return false;
-    }
-    return true;
-}
-
 QByteArray trvFileContents(const QList<QByteArray>& blocks) {
     QByteArray out;
     for (const QByteArray& b : blocks) out += b + "\r\n";
@@ -171,8 +137,8 @@ QString SaveTrvRaceData(ClockLink& link, Prompts& prompts, Progress& progress,
     const QString folder = withSeparator(raceFolder);
     const QByteArray& first = stream.blocks.first();
     QString name = trvFileName(first);
-    if (!isValidRaceFileName(name)) {
-        prompts.message(QStringLiteral("Invalid file name - ") + folder + name);
+    if (!isValidClockFileName(name)) {
+        prompts.message(invalidFileNameMessage(folder + name));
         return {};
     }
     QString reason;
@@ -190,8 +156,8 @@ QString SaveTrvRaceData(ClockLink& link, Prompts& prompts, Progress& progress,
                    PromptAnswer::Yes, false});
         if (answer == PromptAnswer::No) {
             name = trvAlternativeName(first);
-            if (!isValidRaceFileName(name)) {
-                prompts.message(QStringLiteral("Invalid file name - ") + folder + name);
+            if (!isValidClockFileName(name)) {
+                prompts.message(invalidFileNameMessage(folder + name));
                 return {};
             }
         } else if (answer != PromptAnswer::Yes) {
@@ -201,9 +167,9 @@ QString SaveTrvRaceData(ClockLink& link, Prompts& prompts, Progress& progress,
     }
 
     const QString path = folder + name;
-    if (!writeWhole(path, trvFileContents(stream.blocks), &reason)) {
+    if (const FileError e = writeWholeFile(path, trvFileContents(stream.blocks))) {
         prompts.message(QStringLiteral("Race data file %1 could not be written: %2")
-                                .arg(path, reason) +
+                                .arg(path, e.reason) +
                         kCrLf + kNotSaved);
         return {};
     }

@@ -40,13 +40,10 @@ struct ArrivalStream {
 // no blocks and are passed over.
 ArrivalStream readArrivalStream(ClockLink& link, Progress& progress, int maxBlocks = kMaxTrvBlocks);
 
-// "Race file" names built from the first block (Latin-1 as shown to users).
+// "Race file" names built from the first block (Latin-1 as shown to users),
+// taken only when isValidClockFileName holds.
 QString trvFileName(const QByteArray& firstBlock);
 QString trvAlternativeName(const QByteArray& firstBlock);
-// False for a name that no file system of the program's could hold as given:
-// the module's "********.***" placeholder, path separators, control
-// characters, and a name ending in a dot or blank (Windows would drop them).
-bool isValidRaceFileName(const QString& name);
 
 // The file's bytes: each block and CR LF.
 QByteArray trvFileContents(const QList<QByteArray>& blocks);

@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include "AdminDatabase.h"
 #include "ClockLink.h"
@@ -12,6 +11,7 @@
 #include "Prompts.h"
 #include "SerialPort.h"
 #include "TextConversions.h"
+#include "WholeFile.h"
 
 namespace tarvel {
 
@@ -195,20 +195,11 @@ class Lookups {
     std::optional<QByteArray> lastReported_;
 };
 
-// The whole file at once, through a file beside it: the old file stays as it
-// was unless the new one is complete. Empty on success, else the reason.
+// The whole file at once: a save appends to the week's file by writing its old
+// contents and the new records beside it, so the old file stays as it was unless
+// the new one is complete. Empty on success, else the reason.
 QString writeWhole(const QString& path, const QByteArray& contents) {
-    QSaveFile file(path);
-    // Unbuffered: a disk that fills up shows as a short write here, before
-    // anything is renamed.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return file.errorString();
-    for (qint64 done = 0; done < contents.size();) {
-        const qint64 n = file.write(contents.constData() + done, contents.size() - done);
-        if (n <= 0) return file.errorString();  // the copy beside the file goes with `file`
-        done += n;
-    }
-    if (!file.commit()) return file.errorString();
-    return {};
+    return writeWholeFile(path, contents).reason;
 }
 
 QString notWritten(const QString& path, const QString& reason) {

@@ -37,6 +37,9 @@ public:
     void Drive1_Change();
     void Dir1_Change();
     void List1_Click(QListWidgetItem* item);
+    // Lists File1's folder as it is now; also when the window is brought back,
+    // since race files may have been saved there meanwhile.
+    void buildList();
 
     // File1's folder, ending in a separator.
     QString fileFolder() const;
@@ -58,8 +61,6 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void buildList();
-
     QString& selectedRaceFile_;
     const QString raceFolder_;
     QString fileFolder_;

@@ -4,12 +4,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTimeZone>
 
 #include "AdminDatabase.h"
+#include "ClockFileName.h"
 #include "LocalFiles.h"
 #include "TextConversions.h"
+#include "WholeFile.h"
 
 namespace tarvel {
 
@@ -129,6 +130,18 @@ QByteArray dashedLine(const QByteArray& start) {
     return start + QByteArray(std::max<qsizetype>(0, kReportWidth - start.size()), '-');
 }
 
+QString ReportArrival::listLine() const {
+    // A position is never cut: the list has room for 1000 arrivals.
+    return QString::number(position).leftJustified(3) + PadText(name, 20, QStringLiteral(" "), true) +
+           QLatin1Char(' ') + band + QLatin1Char(' ') + time + QLatin1Char(' ') + date;
+}
+
+QStringList RaceReport::listLines() const {
+    QStringList out;
+    for (const ReportArrival& a : arrivals) out << a.listLine();
+    return out;
+}
+
 QByteArray RaceReport::fileBytes() const {
     QByteArray out;
     for (const QByteArray& line : fileLines) out += line + "\r\n";
@@ -221,11 +234,9 @@ RaceReport buildRaceReport(const RaceLists& lists, int race, const FlyerNameLook
 
         const QString hh = latin1(field(a.text, 16, 2)), mi = latin1(field(a.text, 18, 2)),
                       ss = latin1(field(a.text, 20, 2)), mo = latin1(a.month()), dd = latin1(a.day());
-        // A position is never cut: the list has room for 1000 arrivals.
-        r.listLines << QString::number(position).leftJustified(3) +
-                           PadText(name, 20, QStringLiteral(" "), true) + QLatin1Char(' ') +
-                           latin1(field(a.text, 1, 15)) + QLatin1Char(' ') + hh + QLatin1Char(':') +
-                           mi + QLatin1Char(':') + ss + QLatin1Char(' ') + mo + QLatin1Char('/') + dd;
+        r.arrivals << ReportArrival{position, name, latin1(field(a.text, 1, 15)),
+                                    hh + QLatin1Char(':') + mi + QLatin1Char(':') + ss,
+                                    mo + QLatin1Char('/') + dd};
         r.fileLines << QByteArray::number(position).leftJustified(10) + padded(name, 25) +
                            padded(latin1(a.band()), 20) + (hh + QLatin1Char(':') + mi + QLatin1Char(':')).toLatin1() +
                            padded(ss, 9) + (mo + QLatin1Char('/')).toLatin1() + padded(dd, 5);
@@ -234,11 +245,11 @@ RaceReport buildRaceReport(const RaceLists& lists, int race, const FlyerNameLook
 }
 
 QString writeReportTextFile(const QString& folder, const RaceReport& report) {
-    const QString path = QDir(folder).filePath(report.reportFileName);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return file.errorString();
-    file.write(report.fileBytes());
-    if (!file.commit()) return file.errorString();
+    const QString path = QDir::toNativeSeparators(QDir(folder).filePath(report.reportFileName));
+    // The name comes from the header's bytes, which may hold anything.
+    if (!isValidClockFileName(report.reportFileName)) return invalidFileNameMessage(path);
+    if (const FileError e = writeWholeFile(QDir(folder).filePath(report.reportFileName), report.fileBytes()))
+        return QStringLiteral("The report file %1 could not be written: %2").arg(path, e.reason);
     return {};
 }
 

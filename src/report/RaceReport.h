@@ -42,16 +42,30 @@ using FlyerNameLookup = std::function<FlyerLookup(const ArrivalRecord&)>;
 // letters and number alone recur from one hatch year to the next.
 FlyerNameLookup databaseFlyerLookup(AdminDatabase& db);
 
+// One listed clocking. The window's list line, the preview's and the printed
+// page's lines are all built from these fields, so a long position never
+// moves the columns after it.
+struct ReportArrival {
+    int position = 0;  // in the race, every clocking counted
+    QString name;      // the flyer, or "Unknown flyer"
+    QString band;      // arrival positions 1-15: the band and the mark after it
+    QString time;      // hh:mm:ss
+    QString date;      // mm/dd
+    // Position in 3 (a longer one whole), name in 20, band, time and date.
+    QString listLine() const;
+};
+
 struct RaceReport {
     bool training = false;
     QString lblRaceNum, txtRaceDate, txtLiberationPoint, txtConcourse, txtCombine, txtClubNo,
         txtFlyerNo, txtRBMSN, txtClockStart, txtClockStop, txtKnockOff, txtDevAmount, txtDevLabel;
     bool noKnockOff = false;  // "NO Knock Off" shows in red
-    QStringList listLines;    // List1
+    QList<ReportArrival> arrivals;  // List1, one line each
     QList<QByteArray> fileLines;  // the report text file, without line ends
     QString reportFileName;       // "RBM" + serial characters 4-8 + "." + flyer number
 
     QByteArray fileBytes() const;  // every line ended by CR LF
+    QStringList listLines() const;
 };
 
 constexpr int kReportWidth = 80;
@@ -63,9 +77,9 @@ RaceReport buildRaceReport(const RaceLists& lists, int race, const FlyerNameLook
 // The line filled with "-" to the report width.
 QByteArray dashedLine(const QByteArray& start);
 
-// Writes the report text file into folder, through a file beside it that
-// replaces the old report only once complete. An empty text on success,
-// otherwise what went wrong.
+// Writes the report text file into folder, whole or not at all. An empty text
+// on success, otherwise the message that says what went wrong: a name from the
+// header that is no file name of that folder, or the system's reason.
 QString writeReportTextFile(const QString& folder, const RaceReport& report);
 
 }  // namespace tarvel

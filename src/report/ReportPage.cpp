@@ -1,12 +1,14 @@
 #include "ReportPage.h"
 
 #include "RaceReport.h"
+#include "WholeFile.h"
 
-#include <QFile>
+#include <QBuffer>
 #include <QFontMetricsF>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <algorithm>
 
 namespace tarvel {
 
@@ -20,14 +22,12 @@ QFont printFont(int pointSize, bool bold) {
     return f;
 }
 
-constexpr int kBodyColumns = 80;
-
 }  // namespace
 
 ReportView reportView(const RaceReport& r, int race) {
     return {QString::number(race), r.lblRaceNum,   r.txtRaceDate,   r.txtLiberationPoint, r.txtConcourse,
             r.txtCombine,          r.txtClubNo,    r.txtFlyerNo,    r.txtRBMSN,           r.txtClockStart,
-            r.txtClockStop,        r.txtKnockOff,  r.txtDevAmount,  r.txtDevLabel,        r.listLines};
+            r.txtClockStop,        r.txtKnockOff,  r.txtDevAmount,  r.txtDevLabel,        r.arrivals};
 }
 
 QList<PrintLine> printedLines(const ReportView& v) {
@@ -55,8 +55,8 @@ QList<PrintLine> printedLines(const ReportView& v) {
         out << PrintLine{header[i]};
         if (i == 0 || i == 1 || i == 6 || i == 7) out << PrintLine{};
     }
-    for (int i = 0; i < v.listLines.size(); ++i) out << PrintLine{reportBodyLine(i + 1, v.listLines[i])};
-    for (qsizetype i = v.listLines.size(); i < 37; ++i) out << PrintLine{};
+    for (int i = 0; i < v.arrivals.size(); ++i) out << PrintLine{reportBodyLine(i + 1, v.arrivals[i])};
+    for (qsizetype i = v.arrivals.size(); i < 37; ++i) out << PrintLine{};
     out << PrintLine{ruleLine()} << PrintLine{}
         << PrintLine{QStringLiteral("Signed:            Flyer:          Club:       Clock Checked:")};
     return out;
@@ -65,12 +65,22 @@ QList<PrintLine> printedLines(const ReportView& v) {
 int paintReport(QPagedPaintDevice& device, const QList<PrintLine>& lines) {
     QPainter painter(&device);
     if (!painter.isActive()) return 0;
+    return paintReport(painter, device, lines);
+}
+
+int paintReport(QPainter& painter, QPagedPaintDevice& device, const QList<PrintLine>& lines) {
     const double dpi = device.logicalDpiX();
     const double width = device.width(), height = device.height();
-    // The body is laid out for 12-point type; smaller paper gets smaller type.
-    const QFontMetricsF body(printFont(12, false), &device);
-    const double needed = 100.0 / 1440.0 * dpi + body.horizontalAdvance(QString(kBodyColumns, QLatin1Char('M')));
-    const double scale = needed > width ? width / needed : 1.0;
+    // Full size unless the widest line printed does not fit the page; trailing
+    // blanks print nothing, so they do not count.
+    double widest = 0;
+    for (const PrintLine& line : lines) {
+        qsizetype printed = line.text.size();
+        while (printed > 0 && line.text[printed - 1] == QLatin1Char(' ')) --printed;
+        const QFontMetricsF m(printFont(line.pointSize, line.bold), &device);
+        widest = std::max(widest, line.x / 1440.0 * dpi + m.horizontalAdvance(line.text.left(printed)));
+    }
+    const double scale = widest > width ? width / widest : 1.0;
     painter.scale(scale, scale);
     const double pageHeight = height / scale;
 
@@ -92,18 +102,20 @@ int paintReport(QPagedPaintDevice& device, const QList<PrintLine>& lines) {
 }
 
 QString writeReportPdf(const QString& path, const ReportView& view) {
+    // Made in memory, since the PDF writer says nothing when its file fails; then
+    // written whole, so that a failure names its reason and leaves the old file.
+    QBuffer bytes;
+    bytes.open(QIODevice::WriteOnly);
     {
-        QFile probe(path);  // the writer itself says nothing when it cannot
-        if (!probe.open(QIODevice::WriteOnly)) return probe.errorString();
+        QPdfWriter pdf(&bytes);
+        pdf.setPageSize(QPageSize(QPageSize::A4));
+        // The margins a printer would keep, so the file prints as it shows.
+        pdf.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
+        pdf.setResolution(600);
+        pdf.setTitle(QStringLiteral("Tarvel Race Results"));
+        if (paintReport(pdf, printedLines(view)) == 0) return QStringLiteral("The page cannot be drawn.");
     }
-    QPdfWriter pdf(path);
-    pdf.setPageSize(QPageSize(QPageSize::A4));
-    // The margins a printer would keep, so the file prints as it shows.
-    pdf.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
-    pdf.setResolution(600);
-    pdf.setTitle(QStringLiteral("Tarvel Race Results"));
-    if (paintReport(pdf, printedLines(view)) == 0) return QStringLiteral("The file cannot be written.");
-    return {};
+    return writeWholeFile(path, bytes.data()).reason;
 }
 
 }  // namespace tarvel

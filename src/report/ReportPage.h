@@ -8,6 +8,7 @@
 #include "ReportPreview.h"
 
 class QPagedPaintDevice;
+class QPainter;
 
 namespace tarvel {
 
@@ -22,9 +23,11 @@ QList<PrintLine> printedLines(const ReportView& view);
 struct RaceReport;
 // What the report window shows for the report of race (as the race box counts).
 ReportView reportView(const RaceReport& report, int race);
-// Paints the lines, scaled so that an 80-column line fits the page width;
-// pages break between lines. Returns the number of pages.
+// Paints the lines at their size, smaller only when the widest of them would
+// not fit the page width; pages break between lines. Returns the number of pages.
 int paintReport(QPagedPaintDevice& device, const QList<PrintLine>& lines);
+// The same with a painter already active on the device.
+int paintReport(QPainter& painter, QPagedPaintDevice& device, const QList<PrintLine>& lines);
 // The printed page as a PDF file; an empty text or what went wrong.
 QString writeReportPdf(const QString& path, const ReportView& view);
 

@@ -16,11 +16,10 @@ QString left(const QString& text, int width) { return PadText(text, width, QStri
 
 QString ruleLine() { return QString(62, QLatin1Char('_')); }
 
-QString reportBodyLine(int entry, const QString& listLine) {
-    // List line: 1-3 position, 4-23 name, 25-39 band and mark, 41-48 time, 50-54 date.
-    return PadText(QString::number(entry), 4, QStringLiteral(" "), false) + QStringLiteral(") ") +
-           left(listLine.mid(3, 20), 22) + left(listLine.mid(24, 14), 15) +
-           left(listLine.mid(40, 8), 9) + left(listLine.mid(49, 5), 6);
+QString reportBodyLine(int entry, const ReportArrival& a) {
+    // The name as the list shows it, the band without its mark.
+    return QString::number(entry).rightJustified(4) + QStringLiteral(") ") + left(left(a.name, 20), 22) +
+           left(a.band.left(14), 15) + left(a.time, 9) + left(a.date, 6);
 }
 
 QString moduleNumberText(const QString& txtRBMSN) {
@@ -46,9 +45,9 @@ QString previewText(const ReportView& v) {
     t += wide + QStringLiteral("Deviation Time: ") + v.txtDevAmount + QLatin1Char(' ') + v.txtDevLabel + kCrLf;
     t += lead + ruleLine() + kCrLf + kCrLf;
     t += lead + QStringLiteral("Pos  Flyer Name            Band Number    Time     Date       ") + kCrLf + kCrLf;
-    for (int i = 0; i < v.listLines.size(); ++i) t += reportBodyLine(i + 1, v.listLines[i]) + kCrLf;
+    for (int i = 0; i < v.arrivals.size(); ++i) t += reportBodyLine(i + 1, v.arrivals[i]) + kCrLf;
     // Short reports fill the same height.
-    for (qsizetype i = v.listLines.size(); i < 29; ++i) t += kCrLf;
+    for (qsizetype i = v.arrivals.size(); i < 29; ++i) t += kCrLf;
     return t;
 }
 

@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include "RaceReport.h"
+
 class QPlainTextEdit;
 
 namespace tarvel {
@@ -14,13 +16,13 @@ struct ReportView {
     QString race;  // the race box
     QString lblRaceNum, txtRaceDate, txtLiberationPoint, txtConcourse, txtCombine, txtClubNo,
         txtFlyerNo, txtRBMSN, txtClockStart, txtClockStop, txtKnockOff, txtDevAmount, txtDevLabel;
-    QStringList listLines;
+    QList<ReportArrival> arrivals;  // the lines of the list
 };
 
 // 62 "_".
 QString ruleLine();
-// One body line from the window's list line; entry counts the list lines from 1.
-QString reportBodyLine(int entry, const QString& listLine);
+// One body line for a line of the window's list; entry counts them from 1.
+QString reportBodyLine(int entry, const ReportArrival& arrival);
 // The memory module number with at least six digits.
 QString moduleNumberText(const QString& txtRBMSN);
 // The whole preview text, lines ended by CR LF.

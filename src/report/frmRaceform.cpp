@@ -174,14 +174,13 @@ void frmRaceform::Command1_Click() {
     close();
 }
 
+// The header as the window shows it; the lines from the fields the list shows.
 ReportView frmRaceform::view() const {
-    ReportView v{Combo1->currentText(),     lblRaceNum->text(),    txtRaceDate->text(),
-                 txtLiberationPoint->text(), txtConcourse->text(), txtCombine->text(),
-                 txtClubNo->text(),          txtFlyerNo->text(),   txtRBMSN->text(),
-                 txtClockStart->text(),      txtClockStop->text(), txtKnockOff->text(),
-                 txtDevAmount->text(),       txtDevLabel->text(),  {}};
-    for (int i = 0; i < List1->count(); ++i) v.listLines << List1->item(i)->text();
-    return v;
+    return {Combo1->currentText(),      lblRaceNum->text(),   txtRaceDate->text(),
+            txtLiberationPoint->text(), txtConcourse->text(), txtCombine->text(),
+            txtClubNo->text(),          txtFlyerNo->text(),   txtRBMSN->text(),
+            txtClockStart->text(),      txtClockStop->text(), txtKnockOff->text(),
+            txtDevAmount->text(),       txtDevLabel->text(),  report_.arrivals};
 }
 
 void frmRaceform::cmdPrint_Click() {
@@ -199,18 +198,25 @@ void frmRaceform::setPrinter(PagePrinter* printer) {
 
 void frmRaceform::cmdPrinter_Click() {
     Prompt question;
-    question.text = QStringLiteral("Do you want to send this report to : \r\nPrinter : ") +
-                    printer_->deviceName() + QStringLiteral("\r\nLocated : ") + printer_->port();
     question.title = QStringLiteral("Print Report");
     question.buttons = PromptButtons::YesNo;
     question.icon = PromptIcon::Question;
     question.defaultAnswer = PromptAnswer::Yes;
+    if (!printer_->hasPrinter()) {
+        question.text = QStringLiteral("No printer is installed, so the report cannot be printed.\n"
+                                       "Do you want to save it as a PDF file instead?");
+        if (prompts_.ask(question) == PromptAnswer::Yes) cmdSavePdf_Click();
+        return;
+    }
+    question.text = QStringLiteral("Do you want to send this report to : \r\nPrinter : ") +
+                    printer_->deviceName() + QStringLiteral("\r\nLocated : ") + printer_->port();
     if (prompts_.ask(question) != PromptAnswer::Yes) return;
     const QList<PrintLine> lines = printedLines(view());
-    const bool printed = printer_->print(QStringLiteral("Tarvel Race Report"),
-                                         [&](QPagedPaintDevice& device) { paintReport(device, lines); });
-    if (!printed)
-        prompts_.message(QStringLiteral("The report could not be printed: the printer did not take it."),
+    const QString failure = printer_->print(
+        QStringLiteral("Tarvel Race Report"),
+        [&](QPainter& painter, QPagedPaintDevice& device) { paintReport(painter, device, lines); });
+    if (!failure.isEmpty())
+        prompts_.message(QStringLiteral("The report could not be printed: %1.").arg(failure),
                          QStringLiteral("Print Report"), PromptIcon::Warning);
 }
 
@@ -232,6 +238,7 @@ void frmRaceform::tfillform() { showReport(true); }
 void frmRaceform::showReport(bool training) {
     lblRaceNum->clear();
     List1->clear();
+    report_ = {};  // the list and the lines built from it stay one
     if (selectedRace_ < 0 || selectedRace_ >= loaded_.lists.RaceCount()) return;
     report_ = buildRaceReport(loaded_.lists, selectedRace_, databaseFlyerLookup(*db_));
     Q_UNUSED(training);  // the header's own length decides, as it did for the call
@@ -255,7 +262,7 @@ void frmRaceform::showReport(bool training) {
         p.setColor(QPalette::Text, text);
         t->setPalette(p);
     }
-    List1->addItems(report_.listLines);
+    List1->addItems(report_.listLines());
 
     // Beside the race file, whichever folder it came from.
     const QString folder = QFileInfo(raceFile_).absolutePath();
@@ -264,10 +271,8 @@ void frmRaceform::showReport(bool training) {
         reportTextFile_ = QDir(folder).filePath(report_.reportFileName);
     } else {
         reportTextFile_.clear();
-        prompts_.message(QStringLiteral("The report file %1 could not be written: %2\nThe report "
-                                        "is shown, but it cannot be printed from the file.")
-                             .arg(QDir::toNativeSeparators(QDir(folder).filePath(report_.reportFileName)),
-                                  failure),
+        prompts_.message(failure + QStringLiteral("\nThe report is shown, but it cannot be printed "
+                                                  "from the file."),
                          QStringLiteral("Tarvel Race Report"), PromptIcon::Warning);
     }
 }

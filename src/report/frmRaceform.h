@@ -40,7 +40,8 @@ public:
     void tfillform();
     // "&Preview": the report as text in a full-screen window.
     void cmdPrint_Click();
-    // "Print": asks, then prints the report on the default printer.
+    // "Print": asks, then prints the report on the default printer; with no
+    // printer, offers to save it as a PDF file instead.
     void cmdPrinter_Click();
     // "Save as PDF...": the printed page as a PDF file.
     void cmdSavePdf_Click();

@@ -456,6 +456,8 @@ void frmMain::mnuRaceReport_Click() {
         raceFilesWindow_ = new frmRacefiles(SelectedRaceFile, raceDataFolder(), this);
         raceFilesWindow_->Form_Load();
         connect(raceFilesWindow_, &frmRacefiles::raceFileChosen, this, &frmMain::openRaceReport);
+    } else {
+        raceFilesWindow_->buildList();
     }
     bringToFront(raceFilesWindow_);
 }

@@ -74,13 +74,9 @@ public:
         DataWindow::fillList(w_.lstOrteList, {}, QStringLiteral("No birds listed"));
         w_.cmdOrteAddNew->setEnabled(true);
     }
-    void showSent() override {
-        for (QLineEdit* field : {w_.txtRaceNumber, w_.txtRaceDateMonth, w_.txtRaceDateDay,
-                                 w_.txtRaceName, w_.txtRaceType})
-            field->clear();
-        setEnabled({w_.cmdOrteEdit, w_.cmdOrteDelete, w_.cmdOrteSave, w_.cmdOrteCancel}, false);
-        setEnabled({w_.cmdOrteAddNew, w_.cmdOrteEnd}, true);
-    }
+    // The window changes its own mode: buttons set from here would leave it adding or
+    // editing with nothing to leave that mode by.
+    void showSent() override { w_.returnToIdle(); }
     void reportError(const DbError& error) override { w_.reportError(error); }
 
 private:

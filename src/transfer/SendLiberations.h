@@ -32,7 +32,8 @@ public:
     virtual void fillList() {}
     // No point is stored: the list says so and Add New is offered.
     virtual void showNoRows() {}
-    // The five fields empty, Edit, Delete, Save and Cancel disabled, Add New and End enabled.
+    // The window idle, whatever mode the send found it in: the five fields empty, Edit,
+    // Delete, Save and Cancel disabled, Add New and End enabled.
     virtual void showSent() {}
     virtual void reportError(const DbError& error) = 0;
 };

@@ -114,12 +114,24 @@ TEST(BandFields, ColourBoxPositionsAndStoredColours) {
     } shown[] = {{91, 0}, {32, 57}, {74, 9}, {78, 22}, {5, 5}, {0, 0}, {31, 31},
                  {61, std::nullopt}, {71, std::nullopt}, {200, std::nullopt}, {-1, std::nullopt}};
     for (const auto& c : shown) EXPECT_EQ(colourBoxPosition(colours, c.code), c.position) << c.code;
+    // Nothing chosen is Barless; a text that names no colour has no stored form.
     struct {
-        QString name, stored;
-    } stored[] = {{"Other", " "}, {"Barless", "["}, {"blue", "J"}, {"Check Pied", "N"},
-                  {"", "["}, {"Bleu", "["}, {"Blue ", "["}};
+        QString name;
+        std::optional<QString> stored;
+    } stored[] = {{"Other", " "},
+                  {"Barless", "["},
+                  {"blue", "J"},
+                  {"Check Pied", "N"},
+                  {"", "["},
+                  {"  ", "["},
+                  {"Blue ", "J"},
+                  {"Bleu", std::nullopt},
+                  {"Lavender Pied", std::nullopt},
+                  {"Blue Bar Pied", std::nullopt}};
     for (const auto& c : stored)
         EXPECT_EQ(colourStoredForName(colours, c.name), c.stored) << c.name.toStdString();
+    EXPECT_EQ(unknownColourMessage("Lavender Pied"),
+              "Lavender Pied is not in the Color list, please select a color from the list.");
 }
 
 TEST(LiberationLines, NumberMarkDateAndPlaceInFixedColumns) {

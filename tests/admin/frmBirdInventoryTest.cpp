@@ -516,7 +516,7 @@ TEST_F(BirdWindow, EditReplacesTheBirdKeepsItsRingAndMarksItEdited) {
     EXPECT_TRUE(prompts.texts().isEmpty());
 }
 
-TEST_F(BirdWindow, ColourBoxShowsTheStoredColourAndStoresBarlessForNoName) {
+TEST_F(BirdWindow, ColourBoxShowsTheStoredColourAndRefusesAColourOfNoName) {
     const qint64 ann = addFlyer("Ann");
     bird(ann, "US07  AB000001", "C", "0000000000", "NONE");
     bird(ann, "US07  AB000002", "C", "0000000000", QString(QChar(5)));
@@ -539,8 +539,56 @@ TEST_F(BirdWindow, ColourBoxShowsTheStoredColourAndStoresBarlessForNoName) {
     EXPECT_FALSE(w->cmdBirdSave->isEnabled());
     w->cmbColor->setEditText("No such colour");
     EXPECT_TRUE(w->cmdBirdSave->isEnabled());
+    prompts.clear();
     click(w->cmdBirdSave);
-    EXPECT_EQ(rows().last(), "1|US|07|  AB|000003|C|0000000000|" + kBarless + "|1");
+    EXPECT_EQ(prompts.texts(),
+              QStringList{
+                  "No such colour is not in the Color list, please select a color from the list."});
+    EXPECT_EQ(rows().last(), "1|US|07|  AB|000003|C|0000000000|" + QString(QChar(61)) + "|1");
+    EXPECT_TRUE(w->editing());
+}
+
+// A colour is stored only as the user named it: a name of the table in any letter case,
+// or nothing chosen (Barless). A text that names no colour is refused, nothing stored.
+TEST_F(BirdWindow, TypedColourMustNameAColourOfTheTable) {
+    addFlyer("Ann");
+    load();
+    struct {
+        QString typed;
+        QString stored;  // empty: refused
+    } cases[] = {
+        {"Lavender Pied", ""},         {"Blue Barr", ""}, {"blue bar", QString(QChar(72))},
+        {" Red ", QString(QChar(40))}, {"   ", kBarless},
+    };
+    int number = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        prompts.clear();
+        click(w->cmdBirdAddNew);
+        fill("US", "07", "AB", QString::number(++number));
+        w->cmbColor->setEditText(c.typed);
+        const int before = rows().size();
+        click(w->cmdBirdSave);
+        if (c.stored.isEmpty()) {
+            ASSERT_EQ(prompts.prompts().size(), 1u);
+            EXPECT_EQ(prompts.prompts()[0].text,
+                      c.typed.trimmed() +
+                          " is not in the Color list, please select a color from the list.");
+            EXPECT_EQ(prompts.prompts()[0].title, "Error");
+            EXPECT_EQ(prompts.prompts()[0].icon, PromptIcon::Critical);
+            EXPECT_EQ(focused(), w->cmbColor);
+            EXPECT_TRUE(w->adding());
+            EXPECT_EQ(rows().size(), before);
+            click(w->cmdBirdCancel);
+        } else {
+            EXPECT_TRUE(prompts.texts().isEmpty()) << prompts.texts().join("|").toStdString();
+            ASSERT_EQ(rows().size(), before + 1);
+            EXPECT_EQ(
+                rows().last(),
+                QStringLiteral("1|US|07|  AB|%1|C|0000000000|").arg(number, 6, 10, QChar('0')) +
+                    c.stored + "|0");
+        }
+    }
 }
 
 TEST_F(BirdWindow, CancelReturnsToTheBirdSelectedBefore) {

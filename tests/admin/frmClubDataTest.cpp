@@ -1,8 +1,12 @@
 // The club window on the real widgets and a real database file.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
+
 #include "WindowTestSupport.h"
+#include "frmBirdInventory.h"
 #include "frmClubData.h"
+#include "frmFlyerList.h"
 
 namespace tarvel::test {
 namespace {
@@ -115,6 +119,84 @@ TEST_F(ClubWindow, EditRenamesTheShownClubAndCancelKeepsTheSelection) {
     EXPECT_FALSE(w->editing());
     EXPECT_EQ(w->txtClubName->text(), "Alpha");  // the first club is shown again
 }
+
+// What happens to the clubs slot between the selection of a club and Save.
+enum class Meanwhile {
+    FlyerOfClub7Chosen,
+    FlyerWindowOpened,
+    BirdWindowOpened,
+    TransferLooksUpClub7
+};
+
+struct ClubRenameBesideOthers : ClubWindow, ::testing::WithParamInterface<Meanwhile> {
+    std::unique_ptr<frmFlyerList> flyers;
+    std::unique_ptr<frmBirdInventory> birds;
+    void TearDown() override {
+        birds.reset();
+        flyers.reset();
+        owner.reset();
+        ClubWindow::TearDown();
+    }
+    void openFlyerWindow() {
+        flyers = std::make_unique<frmFlyerList>(*context);
+        flyers->setAttribute(Qt::WA_DeleteOnClose, false);
+        flyers->show();
+        flyers->Form_Load();
+    }
+};
+
+// The other windows and the transfers move the clubs slot's current row; the rename must
+// still go to the club the window shows.
+TEST_P(ClubRenameBesideOthers, SaveRenamesTheShownClub) {
+    openSlot(ClubsSlot);
+    for (int i = 1; i <= 7; ++i)
+        addClub(i == 2 ? QStringLiteral("BETA CLUB") : QStringLiteral("CLUB %1").arg(i));
+    openSlot(FlyersSlot);
+    addFlyer("FIRST", 1);
+    addFlyer("SEVEN", 7);
+    if (GetParam() == Meanwhile::FlyerOfClub7Chosen) openFlyerWindow();
+    load();
+    clickRow(w->lstClubList, 1);
+    ASSERT_EQ(w->txtClubName->text(), "BETA CLUB");
+    click(w->cmdClubEdit);
+    type(w->txtClubName, "RENAMED BETA");
+    switch (GetParam()) {
+        case Meanwhile::FlyerOfClub7Chosen:
+            clickRow(flyers->lstFlyerList, 1);
+            ASSERT_EQ(flyers->cboClubList->currentText(), "7 CLUB 7");
+            break;
+        case Meanwhile::FlyerWindowOpened:
+            openFlyerWindow();
+            break;
+        case Meanwhile::BirdWindowOpened:
+            birds = std::make_unique<frmBirdInventory>(*context);
+            birds->setAttribute(Qt::WA_DeleteOnClose, false);
+            birds->Form_Load();
+            break;
+        case Meanwhile::TransferLooksUpClub7:
+            ASSERT_FALSE(db->recordSet(ClubsSlot).open("clubs", Condition::equals("ClubID", 7)));
+            db->recordSet(ClubsSlot).moveFirst();
+            break;
+    }
+    click(w->cmdClubSave);
+    const QStringList clubs = stored("clubs", {"ClubID", "ClubName"});
+    EXPECT_EQ(clubs.value(1), "2|RENAMED BETA");
+    EXPECT_EQ(clubs.value(6), "7|CLUB 7");
+    EXPECT_TRUE(prompts.texts().isEmpty()) << prompts.texts().join("|").toStdString();
+}
+
+std::string meanwhileName(const ::testing::TestParamInfo<Meanwhile>& info) {
+    const char* const names[] = {"FlyerOfClub7Chosen", "FlyerWindowOpened", "BirdWindowOpened",
+                                 "TransferLooksUpClub7"};
+    return names[int(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Meanwhile, ClubRenameBesideOthers,
+                         ::testing::Values(Meanwhile::FlyerOfClub7Chosen,
+                                           Meanwhile::FlyerWindowOpened,
+                                           Meanwhile::BirdWindowOpened,
+                                           Meanwhile::TransferLooksUpClub7),
+                         meanwhileName);
 
 TEST_F(ClubWindow, SearchListsNamesBeginningWithTheTextLiterally) {
     openSlot(ClubsSlot);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <functional>
 
 #include "WindowTestSupport.h"
 #include "frmLiberations.h"
@@ -215,6 +216,47 @@ TEST_F(LiberationWindow, SendIsOfferedOnlyWithATransferAttachedAndWhileIdle) {
     EXPECT_FALSE(w->cmdSendOrte->isEnabled());
     click(w->cmdOrteCancel);
     EXPECT_TRUE(w->cmdSendOrte->isEnabled());
+}
+
+// A refused Save leaves the window adding: the typed entry stays, Cancel is the way
+// out, and neither a send nor End may throw the entry away meanwhile.
+TEST_F(LiberationWindow, ARefusedSaveKeepsSendAndEndDisabled) {
+    struct Case {
+        const char* what;
+        int rowsBefore;
+        std::function<void()> refuse;
+    } cases[] = {
+        {"an empty field", 1, [&] { w->txtRaceType->clear(); }},
+        {"an empty field, no row stored yet", 0, [&] { w->txtRaceType->clear(); }},
+        {"a refused date", 1, [&] { w->txtRaceDateMonth->setText("13"); }},
+        {"the 52nd row", 51, [] {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        w.reset();
+        ASSERT_FALSE(db->deleteRows(OrteSlot, "orte", Condition::all()));
+        for (int i = 1; i <= c.rowsBefore; ++i)
+            addRow(QStringLiteral("%1").arg(i, 2, 10, QChar('0')), "0101", "P");
+        load();
+        int sent = 0;
+        w->attachSend([&] { ++sent; });
+        click(w->cmdOrteAddNew);
+        fill("52", "1", "1", "NEXT");
+        c.refuse();
+        prompts.setStrict(false);
+        click(w->cmdOrteSave);
+        EXPECT_EQ(takePrompts().size(), 1);
+        EXPECT_TRUE(w->adding());
+        EXPECT_EQ(w->txtRaceName->text(), "NEXT");
+        EXPECT_FALSE(w->cmdSendOrte->isEnabled());
+        EXPECT_FALSE(w->cmdOrteEnd->isEnabled());
+        EXPECT_FALSE(w->cmdOrteAddNew->isEnabled());
+        EXPECT_TRUE(w->cmdOrteCancel->isEnabled());
+        EXPECT_EQ(rows().size(), c.rowsBefore);
+        click(w->cmdOrteCancel);
+        EXPECT_FALSE(w->adding());
+        EXPECT_EQ(sent, 0);
+    }
 }
 
 TEST_F(LiberationWindow, AFiftySecondRowIsRefusedWithAMessage) {

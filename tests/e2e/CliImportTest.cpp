@@ -180,10 +180,8 @@ TEST_F(CliImport, FilesOfAnySizeAreReadInBoundedMemory) {
     const QString clubFile = write("S1234AB.DAT", "\"S3   0101001BIG FILES           \"\r\n" +
                                                       QString(kSize, u'\n'));
     write("Z0101.001", "AU21ABCD000001C00000000011," + QString(kSize, u','));
-    const Run r = runProcess("/bin/sh",
-                             {"-c", "ulimit -v 250000 && exec \"$0\" \"$@\"", TARVEL_CLI_PATH,
-                              "import-dos", clubFile, "--club", "Doves"},
-                             {{"TARVEL_HOME", home.path()}}, 120000);
+    const Run r = runProgram(TARVEL_CLI_PATH, {"import-dos", clubFile, "--club", "Doves"},
+                             {{"TARVEL_HOME", home.path()}}, {120000, {}, 250 * 1024 * 1024});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_TRUE(r.out.endsWith("1 flyer(s) and 1 bird(s) imported.\n")) << r.out.toStdString();
     EXPECT_EQ(rows("birds", {"bnumber"}), (QStringList{"000001", "000001"}));

@@ -1,19 +1,23 @@
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <string.h>
-#include <sys/resource.h>
+#include <sys/stat.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <cstdio>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <functional>
 
+#include "ClockFileName.h"
+#include "FileSizeLimit.h"
 #include "LocalFiles.h"
 #include "PortNames.h"
 #include "QtSerialPort.h"
 #include "SettingsStore.h"
+#include "WholeFile.h"
 
 using namespace tarvel;
 
@@ -180,6 +184,19 @@ TEST(SettingsStore, AWriteKeepsTheLinesItDoesNotOwn) {
     EXPECT_EQ(fileBytes(ini), "[Ports]\r\nCOM20=/dev/pts/7\r\n\r\n[Config]\r\nNationalOrg=US\r\n");
 }
 
+TEST(SettingsStore, ALinkedSettingsFileIsWrittenWhereItPointsAndStaysALink) {
+    QTemporaryDir dir;
+    QDir(dir.path()).mkdir("kept");
+    const QString real = dir.filePath("kept/Tarvel.ini");
+    const QString ini = dir.filePath("Tarvel.ini");
+    writeFile(real, "[Config]\nConcourse=0000\n");
+    ASSERT_TRUE(QFile::link(real, ini));
+    SettingsStore settings(ini);
+    ASSERT_TRUE(settings.setValue("Config", "Concourse", "1234")) << settings.errorString().toStdString();
+    EXPECT_TRUE(QFileInfo(ini).isSymLink());
+    EXPECT_EQ(fileBytes(real), "[Config]\nConcourse=1234\n");
+}
+
 TEST(SettingsStore, AFailedWriteNamesItsCauseAndChangesNothing) {
     QTemporaryDir dir;
     // A file where the settings folder should be.
@@ -195,16 +212,14 @@ TEST(SettingsStore, AFailedWriteNamesItsCauseAndChangesNothing) {
     const QByteArray old = "[Config]\nConcourse=0000\nCombine=00\n";
     writeFile(ini, old);
     SettingsStore settings(ini);
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    auto* oldHandler = signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = old.size();
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool written = settings.setValues(
-        "Config", {{"Concourse", "1234"}, {"Combine", "56"}, {"CombineName", "East Side Loft      "}});
-    setrlimit(RLIMIT_FSIZE, &saved);
-    signal(SIGXFSZ, oldHandler);
+    bool written = true;
+    {
+        test::FileSizeLimit full(old.size());
+        ASSERT_TRUE(full.set());
+        written = settings.setValues("Config", {{"Concourse", "1234"},
+                                                {"Combine", "56"},
+                                                {"CombineName", "East Side Loft      "}});
+    }
     EXPECT_FALSE(written);
     EXPECT_TRUE(settings.errorString().contains(QString::fromLocal8Bit(strerror(EFBIG))))
         << settings.errorString().toStdString();
@@ -226,4 +241,140 @@ TEST(QtSerialPort, InvalidNumbersAndMissingDevices) {
     EXPECT_EQ(port.deviceName(), dir.filePath("no-such-device"));
     EXPECT_EQ(port.open(), PortError::InvalidPort);
     EXPECT_FALSE(port.isOpen());
+}
+
+namespace {
+
+QStringList entriesOf(const QString& folder) {
+    return QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden |
+                                      QDir::System,
+                                  QDir::Name);
+}
+
+mode_t modeBits(const QString& path) {
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+}  // namespace
+
+TEST(WholeFile, ReplacesAPlainFileOnlyAndLeavesNothingBeside) {
+    struct Case {
+        const char* what;
+        std::function<void(const QString& target, const QString& other)> plant;
+        QString reason;  // empty: written
+    };
+    const Case cases[] = {
+        {"new file", [](const QString&, const QString&) {}, ""},
+        {"plain file, group may write",
+         [](const QString& t, const QString&) {
+             writeFile(t, "old");
+             ::chmod(QFile::encodeName(t).constData(), 0664);
+         },
+         ""},
+        {"link to another file", [](const QString& t, const QString& o) { QFile::link(o, t); },
+         "it is a symbolic link, and no file is written through a link"},
+        {"link to nowhere",
+         [](const QString& t, const QString& o) { QFile::link(o + ".none", t); },
+         "it is a symbolic link, and no file is written through a link"},
+        {"folder", [](const QString& t, const QString&) { QDir().mkpath(t); },
+         QString::fromLocal8Bit(strerror(EISDIR))},
+        {"in a missing folder", [](const QString&, const QString&) {},
+         QString::fromLocal8Bit(strerror(ENOENT))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const QString other = dir.filePath("other.txt");
+        writeFile(other, "other\r\n");
+        const QString target = dir.filePath(QString(c.what) == "in a missing folder"
+                                                ? "missing/RBM12345.045"
+                                                : "RBM12345.045");
+        c.plant(target, other);
+        const QStringList before = entriesOf(dir.path());
+        const mode_t mode = modeBits(target);
+
+        const FileError e = writeWholeFile(target, "new\r\n");
+        EXPECT_EQ(e.reason, c.reason);
+        EXPECT_EQ(fileBytes(other), "other\r\n");
+        if (c.reason.isEmpty()) {
+            EXPECT_EQ(fileBytes(target), "new\r\n");
+            if (mode) {
+                EXPECT_EQ(modeBits(target), mode);
+            }
+            QStringList after = before;
+            if (!after.contains("RBM12345.045")) after = QStringList{"RBM12345.045", "other.txt"};
+            EXPECT_EQ(entriesOf(dir.path()), after);
+        } else {
+            EXPECT_EQ(e.path, target);
+            EXPECT_EQ(entriesOf(dir.path()), before);
+            EXPECT_EQ(modeBits(target), mode);
+        }
+    }
+}
+
+// A write that crosses the limit comes back short; only the next one says why.
+TEST(WholeFile, AFullDiskNamesItsCauseAndKeepsTheOldFile) {
+    QTemporaryDir dir;
+    const QString source = dir.filePath("source"), target = dir.filePath("target");
+    writeFile(source, QByteArray(64 * 1024, 'x'));
+    writeFile(target, "old");
+    const std::pair<const char*, std::function<FileError()>> writes[] = {
+        {"whole", [&] { return writeWholeFile(target, QByteArray(64 * 1024, 'y')); }},
+        {"copy", [&] { return copyWholeFile(source, target); }},
+    };
+    for (const auto& [what, write] : writes) {
+        SCOPED_TRACE(what);
+        FileError e;
+        {
+            test::FileSizeLimit full(8192);
+            ASSERT_TRUE(full.set());
+            e = write();
+        }
+        EXPECT_EQ(e.reason, QString::fromLocal8Bit(strerror(EFBIG)));
+        EXPECT_EQ(e.path, target);
+        EXPECT_EQ(fileBytes(target), "old");
+        EXPECT_EQ(entriesOf(dir.path()), (QStringList{"source", "target"}));
+    }
+}
+
+TEST(WholeFile, WorkFilesLeftByAnEarlierRunGoOnceStale) {
+    QTemporaryDir dir;
+    const QString stale = dir.filePath(".W0000024.D00.tarvel-a1B2c3"),
+                  fresh = dir.filePath(".W0000024.D00.tarvel-d4E5f6");
+    writeFile(stale, "half");
+    writeFile(fresh, "being written");
+    {
+        QFile f(stale);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(-2 * 3600),
+                                  QFileDevice::FileModificationTime));
+    }
+    ASSERT_FALSE(writeWholeFile(dir.filePath("RBM12345.045"), "report"));
+    EXPECT_EQ(entriesOf(dir.path()),
+              (QStringList{".W0000024.D00.tarvel-d4E5f6", "RBM12345.045"}));
+}
+
+TEST(ClockFileName, NamesThatLeaveTheirFolderOrNoSystemHoldsAreInvalid) {
+    const std::pair<const char*, bool> cases[] = {
+        {"04120712.045", true},
+        {"AU24ABCD.001", true},
+        {"0412 712.045", true},
+        {"RBM2ABCD.045", true},
+        {"********.***", false},
+        {"0412/712.045", false},
+        {"0412\\712.045", false},
+        {"0412:712.045", false},
+        {"0412?712.045", false},
+        {"0412\"712.045", false},
+        {"0412\x01" "712.045", false},
+        {"04.", false},  // a first block of two characters
+        {"04120712.04 ", false},
+        {"RBM/../../ev", false},  // serial characters "/../." and flyer "/ev"
+        {"..", false},
+        {"", false},
+    };
+    for (const auto& [name, valid] : cases)
+        EXPECT_EQ(isValidClockFileName(QString::fromLatin1(name)), valid) << name;
+    EXPECT_TRUE(isValidClockFileName(QString::fromLatin1("M\xDCLLER.001")));
 }

@@ -1,14 +1,13 @@
 #pragma once
 // Fixture files of the race tests and the progress a command shows.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 
 #include <QDir>
 #include <QFile>
 #include <QStringList>
 #include <ostream>
 
+#include "FileSizeLimit.h"
 #include "Progress.h"
 #include "Scenario.h"
 
@@ -56,28 +55,6 @@ public:
 
     bool shown = false;
     QStringList counts;
-};
-
-// A disk that fills up: no file may grow past the limit while it is set.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        old_ = signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        rlimit r = saved_;
-        r.rlim_cur = bytes;
-        set_ = setrlimit(RLIMIT_FSIZE, &r) == 0;
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        signal(SIGXFSZ, old_);
-    }
-    bool set() const { return set_; }
-
-private:
-    rlimit saved_{};
-    sighandler_t old_;
-    bool set_ = false;
 };
 
 }  // namespace tarvel::test

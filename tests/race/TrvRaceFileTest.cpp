@@ -127,27 +127,6 @@ TEST(TrvRaceFile, ModuleWithoutAValidRaceNameIsRefused) {
     EXPECT_FALSE(QDir(rig.folder).exists());
 }
 
-TEST(TrvRaceFile, NamesNoFileSystemHoldsAsGivenAreInvalid) {
-    const std::pair<const char*, bool> cases[] = {
-        {"04120712.045", true},
-        {"AU24ABCD.001", true},
-        {"0412 712.045", true},
-        {"********.***", false},
-        {"0412/712.045", false},
-        {"0412\\712.045", false},
-        {"0412:712.045", false},
-        {"0412?712.045", false},
-        {"0412\"712.045", false},
-        {"0412\x01" "712.045", false},
-        {"04.", false},  // a first block of two characters
-        {"04120712.04 ", false},
-        {"", false},
-    };
-    for (const auto& [name, valid] : cases)
-        EXPECT_EQ(isValidRaceFileName(QString::fromLatin1(name)), valid) << name;
-    EXPECT_TRUE(isValidRaceFileName(QString::fromLatin1("M\xDCLLER.001")));
-}
-
 TEST(TrvRaceFile, NamesComeFromTheFirstBlock) {
     const QByteArray header =
         "041207120450012ABCD06142506300006152519051206142506451201 06/14 DOVER   00";

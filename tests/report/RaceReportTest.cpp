@@ -12,8 +12,12 @@
 #include <QTest>
 #include <QTemporaryDir>
 
-#include <QPdfWriter>
 #include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <cmath>
 
 #include "AdminDatabase.h"
 #include "PagePrinter.h"
@@ -21,6 +25,9 @@
 #include "RaceReport.h"
 #include "ScriptedPrompts.h"
 #include "frmRaceform.h"
+
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QStringList& l, std::ostream* os) { *os << '"' << l.join("|").toStdString() << '"'; }
 
 namespace tarvel::test {
 namespace {
@@ -289,31 +296,93 @@ TEST(ReportPreview, MatchesTheLayoutAndShowsItFullScreen) {
     }
 }
 
+// The list line "7  SMITH A              AU24ABCD0012340 07:15:02 06/01".
+const ReportArrival kSmith{7, "SMITH A", "AU24ABCD0012340", "07:15:02", "06/01"};
+
 TEST(ReportPreview, BodyLinesNumberTheListAndLongReportsAreNotPadded) {
     ReportView v;
     v.txtRBMSN = "1234";
-    for (int i = 0; i < 31; ++i) v.listLines << "7  SMITH A              AU24ABCD0012340 07:15:02 06/01";
+    for (int i = 0; i < 31; ++i) v.arrivals << kSmith;
     const QString text = previewText(v);
     EXPECT_TRUE(text.contains("Memory Module: 001234   Clock Set Time: "));
     EXPECT_TRUE(text.contains("\r\n  31) SMITH A               AU24ABCD001234 07:15:02 06/01 \r\n"));
     EXPECT_TRUE(text.endsWith("06/01 \r\n"));  // nothing after the 31st line
-    v.listLines = v.listLines.mid(0, 5);
+    v.arrivals = v.arrivals.mid(0, 5);
     EXPECT_TRUE(previewText(v).endsWith("06/01 \r\n" + QString("\r\n").repeated(29 - 5)));
 }
 
-// A printer that keeps each job as a PDF file.
+// A printer that keeps each job as a PDF file, or refuses it with a reason.
 struct RecordingPrinter final : PagePrinter {
     QTemporaryDir dir;
     int jobs = 0;
-    QString deviceName() const override { return "Office Laser"; }
-    QString port() const override { return "LPT1:"; }
-    bool print(const QString&, const std::function<void(QPagedPaintDevice&)>& paint) override {
-        QPdfWriter pdf(dir.filePath(QString("job%1.pdf").arg(++jobs)));
+    bool installed = true;
+    QString refusal;
+    bool hasPrinter() const override { return installed; }
+    QString deviceName() const override { return installed ? "Office Laser" : ""; }
+    QString port() const override { return installed ? "LPT1:" : ""; }
+    QString print(const QString&, const PaintJob& paint) override {
+        if (!refusal.isEmpty()) return refusal;
+        QPdfWriter pdf(job(++jobs));
         pdf.setPageSize(QPageSize(QPageSize::A4));
-        paint(pdf);
-        return true;
+        QPainter painter(&pdf);
+        paint(painter, pdf);
+        return {};
     }
+    QString job(int n) const { return dir.filePath(QString("job%1.pdf").arg(n)); }
 };
+
+// The words of a PDF as poppler's pdftotext places them, in points from the
+// top left of the page, gathered into lines: an independent reading of the page.
+struct PdfWord {
+    QString text;
+    double xMin, xMax;
+};
+using PdfLine = QList<PdfWord>;
+
+QList<PdfLine> pdfLines(const QString& path) {
+    QProcess p;
+    p.start("pdftotext", {"-bbox", path, "-"});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+        ADD_FAILURE() << "pdftotext (poppler-utils, installed by the scripts) could not read "
+                      << path.toStdString() << ": " << p.errorString().toStdString();
+        return {};
+    }
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    static const QRegularExpression word(
+        R"re(<word xMin="([-\d.]+)" yMin="([-\d.]+)" xMax="([-\d.]+)" yMax="[-\d.]+">([^<]*)</word>|<page )re");
+    QList<PdfLine> lines;
+    double lineY = -1;
+    for (auto it = word.globalMatch(out); it.hasNext();) {
+        const auto m = it.next();
+        if (m.captured(4).isEmpty() && m.captured(1).isEmpty()) {  // a new page
+            lineY = -1;
+            continue;
+        }
+        const double y = m.captured(2).toDouble();
+        if (lines.isEmpty() || std::abs(y - lineY) > 0.5) {
+            lines.append(PdfLine{});
+            lineY = y;
+        }
+        QString text = m.captured(4);
+        text.replace("&lt;", "<").replace("&gt;", ">").replace("&quot;", "\"").replace("&apos;", "'").replace("&amp;", "&");
+        lines.last().append(PdfWord{text, m.captured(1).toDouble(), m.captured(3).toDouble()});
+    }
+    return lines;
+}
+
+// The line whose first word is first.
+PdfLine pdfLine(const QList<PdfLine>& lines, const QString& first) {
+    for (const PdfLine& l : lines)
+        if (!l.isEmpty() && l[0].text == first) return l;
+    ADD_FAILURE() << "no line begins with " << first.toStdString();
+    return {};
+}
+
+QStringList texts(const PdfLine& line) {
+    QStringList out;
+    for (const PdfWord& w : line) out << w.text;
+    return out;
+}
 
 TEST(ReportPrinting, AsksFirstAndNoPrintsNothing) {
     ReportRig rig;
@@ -332,7 +401,7 @@ TEST(ReportPrinting, AsksFirstAndNoPrintsNothing) {
     rig.prompts.queueAnswer(PromptAnswer::Yes);
     QTest::mouseClick(rig.window->cmdPrinter, Qt::LeftButton);
     EXPECT_EQ(printer.jobs, 1);
-    EXPECT_GT(QFileInfo(printer.dir.filePath("job1.pdf")).size(), 1000);
+    EXPECT_GT(QFileInfo(printer.job(1)).size(), 1000);
     EXPECT_TRUE(rig.prompts.unexpected().isEmpty());
 }
 
@@ -341,7 +410,7 @@ TEST(ReportPrinting, PageLayoutByRaceOrTraining) {
     v.race = "1";
     v.txtRBMSN = "1234";
     v.lblRaceNum = "03";
-    for (int i = 0; i < 5; ++i) v.listLines << "7  SMITH A              AU24ABCD0012340 07:15:02 06/01";
+    for (int i = 0; i < 5; ++i) v.arrivals << kSmith;
     QList<PrintLine> lines = printedLines(v);
     ASSERT_FALSE(lines.isEmpty());
     EXPECT_EQ(lines[0].text, "Tarvel Race Results ");
@@ -359,7 +428,7 @@ TEST(ReportPrinting, PageLayoutByRaceOrTraining) {
     EXPECT_EQ(texts[texts.size() - 3], QString(62, '_'));
 
     v.lblRaceNum = "Training";
-    for (int i = 0; i < 32; ++i) v.listLines << v.listLines[0];  // 37 lines
+    for (int i = 0; i < 32; ++i) v.arrivals << kSmith;  // 37 lines
     lines = printedLines(v);
     EXPECT_EQ(lines[0].text, "Tarvel Training Results");
     EXPECT_EQ(lines[lines.size() - 4].text.left(5), "  37)");  // the signature block follows at once
@@ -368,7 +437,7 @@ TEST(ReportPrinting, PageLayoutByRaceOrTraining) {
 // A long report goes on over pages, breaking between lines, on A4 and Letter.
 TEST(ReportPrinting, LongReportBreaksIntoPagesThatFit) {
     ReportView v;
-    for (int i = 0; i < 120; ++i) v.listLines << "7  SMITH A              AU24ABCD0012340 07:15:02 06/01";
+    for (int i = 0; i < 120; ++i) v.arrivals << kSmith;
     QTemporaryDir dir;
     for (QPageSize::PageSizeId size : {QPageSize::A4, QPageSize::Letter}) {
         QPdfWriter pdf(dir.filePath("long.pdf"));
@@ -379,6 +448,132 @@ TEST(ReportPrinting, LongReportBreaksIntoPagesThatFit) {
     EXPECT_FALSE(writeReportPdf(cannot, v).isEmpty());
     EXPECT_TRUE(writeReportPdf(dir.filePath("r.pdf"), v).isEmpty());
     EXPECT_TRUE(readBytes(dir.filePath("r.pdf")).startsWith("%PDF"));
+}
+
+// With no printer the report is offered as a PDF file; a job the printer
+// refuses is reported with its reason. Neither passes for a print.
+TEST(ReportPrinting, NoPrinterOffersAPdfAndAFailedJobSaysWhy) {
+    ReportRig rig;
+    ASSERT_TRUE(rig.open(rig.copy("twodays.trv")));
+    RecordingPrinter printer;
+    rig.window->setPrinter(&printer);
+    const QString pdf = QDir(rig.races).filePath("RBM12345.pdf");
+    const QString offer =
+        "No printer is installed, so the report cannot be printed.\nDo you want to save it as a PDF file instead?";
+
+    printer.installed = false;
+    rig.prompts.queueAnswer(PromptAnswer::No);
+    QTest::mouseClick(rig.window->cmdPrinter, Qt::LeftButton);
+    ASSERT_EQ(rig.prompts.prompts().size(), 1u);
+    const Prompt q = rig.prompts.prompts()[0];
+    EXPECT_EQ(q.text, offer);
+    EXPECT_EQ(q.title, "Print Report");
+    EXPECT_EQ(q.buttons, PromptButtons::YesNo);
+    EXPECT_EQ(q.icon, PromptIcon::Question);
+    EXPECT_FALSE(QFile::exists(pdf));
+
+    rig.prompts.clear();
+    rig.prompts.queueAnswer(PromptAnswer::Yes);
+    rig.prompts.queueSaveFile(pdf);
+    QTest::mouseClick(rig.window->cmdPrinter, Qt::LeftButton);
+    ASSERT_EQ(rig.prompts.prompts().size(), 2u);  // the offer and the save dialog, no message
+    EXPECT_EQ(rig.prompts.prompts()[0].text, offer);
+    EXPECT_EQ(rig.prompts.prompts()[1].title, "Save as PDF");
+    EXPECT_EQ(texts(pdfLine(pdfLines(pdf), "Tarvel")), (QStringList{"Tarvel", "Race", "Results"}));
+    EXPECT_EQ(printer.jobs, 0);
+
+    printer.installed = true;
+    printer.refusal = "the printer did not accept the job";
+    rig.prompts.clear();
+    rig.prompts.queueAnswer(PromptAnswer::Yes);
+    QTest::mouseClick(rig.window->cmdPrinter, Qt::LeftButton);
+    ASSERT_EQ(rig.prompts.prompts().size(), 2u);
+    const Prompt failed = rig.prompts.prompts()[1];
+    EXPECT_EQ(failed.text, "The report could not be printed: the printer did not accept the job.");
+    EXPECT_EQ(failed.title, "Print Report");
+    EXPECT_EQ(failed.icon, PromptIcon::Warning);
+    EXPECT_TRUE(rig.prompts.unexpected().isEmpty()) << rig.prompts.unexpected().join('|').toStdString();
+}
+
+// 999 clockings of unknown birds, then flyer 45's bird as the 1000th.
+QString thousandArrivals(const ReportRig& rig) {
+    QByteArray file = "123405120450001234506012406300006022418000006022418001103 06/01 CHICAGO 00\r\n";
+    for (int k = 1; k < 1000; ++k) file += "AU24ABCD" + QByteArray::number(100000 + k) + "00715020601\r\n";
+    file += "AU24ABCD00123401015300601\r\n";
+    const QString path = QDir(rig.races).filePath("thousand.045");
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(file);
+    return path;
+}
+
+// Entry 1000 takes the whole number column; name, band, time and date stay
+// where entry 999 has them, in the preview and on the printed page.
+TEST(ReportPrinting, TheThousandthArrivalKeepsItsColumns) {
+    ReportRig rig;
+    ASSERT_TRUE(rig.open(thousandArrivals(rig)));
+    ASSERT_EQ(rig.window->List1->count(), 1000);
+
+    QTest::mouseClick(rig.window->cmdPrint, Qt::LeftButton);
+    ASSERT_NE(rig.window->preview(), nullptr);
+    const QStringList shown = rig.window->preview()->Text1->toPlainText().split('\n');
+    // entry right-aligned in 4, ") ", name in 22, band in 15, time in 9, date in 6
+    EXPECT_TRUE(shown.contains(" 999) Unknown flyer         AU24ABCD100999 07:15:02 06/01 "));
+    EXPECT_TRUE(shown.contains("1000) MULLER J              AU24ABCD001234 10:15:30 06/01 "));
+
+    RecordingPrinter printer;
+    rig.window->setPrinter(&printer);
+    rig.prompts.queueAnswer(PromptAnswer::Yes);
+    QTest::mouseClick(rig.window->cmdPrinter, Qt::LeftButton);
+    ASSERT_EQ(printer.jobs, 1);
+    const QList<PdfLine> page = pdfLines(printer.job(1));
+    const PdfLine before = pdfLine(page, "999)"), last = pdfLine(page, "1000)");
+    EXPECT_EQ(texts(before), (QStringList{"999)", "Unknown", "flyer", "AU24ABCD100999", "07:15:02", "06/01"}));
+    ASSERT_EQ(texts(last), (QStringList{"1000)", "MULLER", "J", "AU24ABCD001234", "10:15:30", "06/01"}));
+    EXPECT_NEAR(last[0].xMax, before[0].xMax, 0.01);  // the number column ends in one place
+    for (int i = 3; i < 6; ++i) EXPECT_NEAR(last[i].xMin, before[i].xMin, 0.01) << i;
+}
+
+// The printed lines are at most 65 characters of 12-point type (the deviation
+// line: 24 blanks, "Deviation Time: 11 Possible clock ERROR!!"), 100 twips
+// (5 pt) in: 473 pt, which A4 and Letter hold at full size within 15 mm
+// margins. A5 (118 mm, 334.5 pt, inside its margins) scales them to fit.
+TEST(ReportPrinting, ThePageIsScaledOnlyWhenItsWidestLineDoesNotFit) {
+    ReportRig rig;
+    ASSERT_TRUE(rig.open(rig.copy("twodays.trv")));
+    constexpr double margin = 15 / 25.4 * 72;  // 42.52 pt
+    const double a5Scale = (148 - 30) / 25.4 * 72 / 473;
+    struct Case {
+        QPageSize::PageSizeId size;
+        double pitch;  // points from one character to the next
+    } cases[] = {{QPageSize::A4, 7.2}, {QPageSize::Letter, 7.2}, {QPageSize::A5, 7.2 * a5Scale}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QPageSize::name(c.size).toStdString());
+        const QString path = QDir(rig.races).filePath("page.pdf");
+        if (c.size == QPageSize::A4) {
+            // The window's own "Save as PDF...".
+            rig.prompts.queueSaveFile(path);
+            QTest::mouseClick(rig.window->cmdSavePdf, Qt::LeftButton);
+        } else {
+            QPdfWriter pdf(path);
+            pdf.setPageSize(QPageSize(c.size));
+            pdf.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
+            pdf.setResolution(600);
+            paintReport(pdf, printedLines(rig.window->view()));
+        }
+        // Qt places the page's origin and right edge to within 1.5 pt of the margins.
+        const QList<PdfLine> page = pdfLines(path);
+        // "Signed:            Flyer:": "Flyer:" 19 characters after "Signed:"
+        const PdfLine signature = pdfLine(page, "Signed:");
+        ASSERT_GE(signature.size(), 2);
+        EXPECT_NEAR(signature[0].xMin, margin + 5 * c.pitch / 7.2, 1.5);
+        EXPECT_NEAR((signature[1].xMin - signature[0].xMin) / 19, c.pitch, 0.03);
+        const PdfLine deviation = pdfLine(page, "Deviation");
+        ASSERT_FALSE(deviation.isEmpty());
+        EXPECT_EQ(deviation.last().text, "ERROR!!");
+        EXPECT_NEAR(deviation.last().xMax, margin + 473 * c.pitch / 7.2, 1.5);
+    }
+    EXPECT_TRUE(rig.prompts.texts().size() == 1 && rig.prompts.unexpected().isEmpty());
 }
 
 }  // namespace

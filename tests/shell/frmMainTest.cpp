@@ -4,12 +4,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
-#include <QListWidget>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -19,16 +20,18 @@
 #include <QStatusBar>
 #include <QTest>
 #include <cmath>
+#include <vector>
 
+#include "AdminTestSupport.h"
 #include "ClockModel.h"
 #include "ProgramContext.h"
 #include "ShellTestSupport.h"
 #include "SimulatedPort.h"
 #include "frmBirdInventory.h"
 #include "frmClubData.h"
-#include "frmFlyerList.h"
 #include "frmConfig.h"
 #include "frmDataTrans.h"
+#include "frmFlyerList.h"
 #include "frmImportFiles.h"
 #include "frmLiberations.h"
 #include "frmMain.h"
@@ -159,6 +162,132 @@ TEST_F(MainFixture, AdministrationWindowsOpenOnceAndComeUpAgain) {
     ASSERT_NE(main->birdWindow(), nullptr);
     EXPECT_TRUE(main->birdWindow()->isVisible());
     EXPECT_TRUE(f.prompts.prompts().empty()) << f.prompts.texts().join("|").toStdString();
+}
+
+// The four data windows open side by side; ending one of them must leave the others
+// working, whatever the order they were opened and are ended in.
+TEST(DataWindowsTogether, EndingOneLeavesTheOthersWorking) {
+    enum Window { Clubs, Flyers, Birds, Orte };
+    const char* const names[] = {"club", "flyer", "bird", "liberation"};
+    struct Case {
+        std::vector<Window> opened, ended;
+    } cases[] = {
+        {{Clubs, Flyers, Birds, Orte}, {Flyers, Clubs, Birds, Orte}},
+        {{Orte, Birds, Flyers, Clubs}, {Clubs, Birds, Orte, Flyers}},
+        {{Birds, Clubs, Orte, Flyers}, {Birds, Orte, Flyers, Clubs}},
+        {{Flyers, Orte, Clubs, Birds}, {Orte, Flyers, Clubs, Birds}},
+    };
+    const auto clickRow = [](QListWidget* list, int row) {
+        QListWidgetItem* item = list->item(row);
+        ASSERT_NE(item, nullptr);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualItemRect(item).center());
+    };
+    for (const Case& c : cases) {
+        QStringList order;
+        for (Window w : c.ended) order << names[w];
+        SCOPED_TRACE("ended: " + order.join(", ").toStdString());
+        MainRig m;
+        m.installDatabase();
+        {
+            AdminDatabase prep(m.folder());
+            for (Slot s : {Slot::Clubs, Slot::Flyers, Slot::Birds, Slot::Orte})
+                ASSERT_FALSE(prep.OpenAdminDatabase(s, "prep"));
+            for (const char* club : {"ALPHA CLUB", "BETA CLUB"})
+                ASSERT_FALSE(prep.insertRow(Slot::Clubs, "clubs", {{"ClubName", club}}));
+            for (const char* flyer : {"ANN", "BOB"})
+                ASSERT_FALSE(
+                    prep.insertRow(Slot::Flyers, "flyerlist", {{"ClubID", 2}, {"Name", flyer}}));
+            for (auto [flyer, number] : {std::pair{1, "000001"}, {1, "000002"}, {2, "000003"}})
+                ASSERT_FALSE(prep.insertRow(Slot::Birds, "birds",
+                                            {{"BirdFlyerID", flyer},
+                                             {"NatOrg", "US"},
+                                             {"HatchYr", "24"},
+                                             {"clubletters", "  AB"},
+                                             {"bnumber", number},
+                                             {"sex", "C"},
+                                             {"elecnumber", "0000000000"},
+                                             {"color", "["},
+                                             {"type", "0"}}));
+        }
+        m.start();
+        m.showMain();
+        QAction* const menu[] = {m.main->clubdata, m.main->FlyerData, m.main->BirdList,
+                                 m.main->liberationdata};
+        for (Window w : c.opened) menu[w]->trigger();
+        ASSERT_TRUE(m.f.prompts.prompts().empty()) << m.f.prompts.texts().join("|").toStdString();
+
+        int uses = 0;
+        // Each use stores or lists something through the window's own slots.
+        const auto use = [&](Window w) {
+            SCOPED_TRACE(std::string("using the ") + names[w] + " window");
+            const QString mark = QString::number(++uses);
+            switch (w) {
+                case Clubs: {
+                    frmClubData* clubs = m.main->clubWindow();
+                    clickRow(clubs->lstClubList, 1);
+                    ASSERT_EQ(clubs->txtClubName->text().left(4), "BETA");
+                    clubs->cmdClubEdit->click();
+                    clubs->txtClubName->setText("BETA " + mark);
+                    clubs->cmdClubSave->click();
+                    EXPECT_EQ(storedRows(m.folder(), "clubs", {"ClubName"}),
+                              (QStringList{"ALPHA CLUB", "BETA " + mark}));
+                    break;
+                }
+                case Flyers: {
+                    frmFlyerList* flyers = m.main->flyerWindow();
+                    clickRow(flyers->lstFlyerList, 0);
+                    ASSERT_EQ(flyers->txtFlyerName->text(), "ANN");
+                    EXPECT_TRUE(flyers->cboClubList->currentText().startsWith("2 BETA"));
+                    flyers->cmdFlyerEdit->click();
+                    flyers->txtFlyerPhone->setText(mark);
+                    flyers->cmdFlyerSave->click();
+                    EXPECT_EQ(storedRows(m.folder(), "flyerlist", {"Name", "Phone"}).value(0),
+                              "ANN|" + mark);
+                    break;
+                }
+                case Birds: {
+                    frmBirdInventory* birds = m.main->birdWindow();
+                    clickRow(birds->lstBIFlyerList, 1);
+                    EXPECT_EQ(birds->lstPigeonList->count(), 1);
+                    clickRow(birds->lstBIFlyerList, 0);
+                    EXPECT_EQ(birds->lstPigeonList->count(), 2);
+                    EXPECT_EQ(birds->lblPigeonList->text(), " 2 Pigeon(s) listed");
+                    break;
+                }
+                case Orte: {
+                    frmLiberations* orte = m.main->liberationWindow();
+                    const int before = int(storedRows(m.folder(), "orte", {"racenum"}).size());
+                    orte->cmdOrteAddNew->click();
+                    orte->txtRaceNumber->setText(mark);
+                    orte->txtRaceDateMonth->setText("06");
+                    orte->txtRaceDateDay->setText("14");
+                    orte->txtRaceName->setText("DOVER");
+                    ASSERT_TRUE(orte->cmdOrteSave->isEnabled());
+                    orte->cmdOrteSave->click();
+                    EXPECT_EQ(storedRows(m.folder(), "orte", {"racenum"}).size(), before + 1);
+                    break;
+                }
+            }
+            EXPECT_TRUE(m.f.prompts.prompts().empty())
+                << m.f.prompts.texts().join("|").toStdString();
+            m.f.prompts.clear();
+        };
+        std::vector<Window> open = c.opened;
+        for (Window ended : c.ended) {
+            SCOPED_TRACE(std::string("after ending the ") + names[ended] + " window");
+            QPushButton* const end[] = {
+                m.main->clubWindow() ? m.main->clubWindow()->cmdClubEnd : nullptr,
+                m.main->flyerWindow() ? m.main->flyerWindow()->cmdFlyerEnd : nullptr,
+                m.main->birdWindow() ? m.main->birdWindow()->cmdBirdEnd : nullptr,
+                m.main->liberationWindow() ? m.main->liberationWindow()->cmdOrteEnd : nullptr};
+            ASSERT_NE(end[ended], nullptr);
+            end[ended]->click();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            std::erase(open, ended);
+            for (Window w : open) use(w);
+        }
+    }
 }
 
 TEST_F(MainFixture, StartupWithoutClockReportsOnceAndTheWorkingMenusWork) {
@@ -588,22 +717,30 @@ TEST_F(MainFixture, SaveRaceDataTrvStyleSavesTheModuleInTheRaceFolder) {
     EXPECT_FALSE(port.isOpen());
 }
 
-TEST_F(MainFixture, RaceReportOpensTheBrowserAndKeepsTheChosenFile) {
+// The race report menu over a race data folder that holds the readout's race file.
+struct RaceReportFixture : MainFixture {
     RaceFolder trv;
-    ASSERT_TRUE(QDir().mkpath(trv.path));
-    ASSERT_TRUE(QFile::copy(TARVEL_RACE_DATA "/trv-race.golden", trv.path + "04120712.045"));
-    installDatabase();
-    start();
-    showMain();
+    void SetUp() override {
+        ASSERT_TRUE(QDir().mkpath(trv.path));
+        ASSERT_TRUE(QFile::copy(TARVEL_RACE_DATA "/trv-race.golden", trv.path + "04120712.045"));
+        installDatabase();
+        start();
+        showMain();
+    }
+    static void clickFirstEntry(frmRacefiles* browser) {
+        QTest::mouseClick(browser->List1->viewport(), Qt::LeftButton, {},
+                          browser->List1->visualItemRect(browser->List1->item(0)).center());
+    }
+};
 
+TEST_F(RaceReportFixture, RaceReportOpensTheBrowserAndKeepsTheChosenFile) {
     main->mnuRaceReport->trigger();
     QPointer<frmRacefiles> browser = main->raceFilesWindow();
     ASSERT_NE(browser, nullptr);
     EXPECT_TRUE(browser->isVisible());
     ASSERT_EQ(browser->List1->count(), 1);
     EXPECT_EQ(browser->List1->item(0)->text(), "04120712.045");
-    QTest::mouseClick(browser->List1->viewport(), Qt::LeftButton, {},
-                      browser->List1->visualItemRect(browser->List1->item(0)).center());
+    clickFirstEntry(browser);
     EXPECT_EQ(main->SelectedRaceFile, trv.path + "04120712.045");
     // The click opens the file in the report window, which writes its report beside it.
     QPointer<frmRaceform> report = main->raceReportWindow();
@@ -636,6 +773,27 @@ TEST_F(MainFixture, RaceReportOpensTheBrowserAndKeepsTheChosenFile) {
     ASSERT_NE(main->raceFilesWindow(), nullptr);
     EXPECT_EQ(main->raceFilesWindow()->List1->count(), 2);
     EXPECT_EQ(main->SelectedRaceFile, trv.path + "04120712.045");
+}
+
+// A race file saved while the report is open is listed once "&Browse" brings
+// the browser back.
+TEST_F(RaceReportFixture, BrowseBringsBackTheBrowserWithItsFolderReadAfresh) {
+    main->mnuRaceReport->trigger();
+    QPointer<frmRacefiles> browser = main->raceFilesWindow();
+    ASSERT_NE(browser, nullptr);
+    clickFirstEntry(browser);
+    QPointer<frmRaceform> report = main->raceReportWindow();
+    ASSERT_NE(report, nullptr);
+
+    ASSERT_TRUE(QFile::copy(trv.path + "04120712.045", trv.path + "06142512.045"));
+    QTest::mouseClick(report->Command1, Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(main->raceFilesWindow(), browser.data());
+    EXPECT_TRUE(browser->isVisible());
+    QStringList lines;
+    for (int i = 0; i < browser->List1->count(); ++i) lines << browser->List1->item(i)->text();
+    EXPECT_EQ(lines.join('|').toStdString(), "04120712.045|06142512.045");
+    EXPECT_EQ(browser->Label3->text().toStdString(), "2 file(s) listed");
 }
 
 }  // namespace

@@ -185,6 +185,31 @@ TEST_F(SendWindows, SendToTarvelSendsThePointsAndLeavesTheWindowIdle) {
     EXPECT_FALSE(rig->port.isOpen());
 }
 
+// The send ends with the window idle, by the window's own way back: even a send that
+// found a point being added (as the button once allowed) leaves no mode without a way out.
+TEST_F(SendWindows, SendToTarvelReturnsAnEnteringWindowToIdle) {
+    ASSERT_FALSE(db->insertRow(
+        OrteSlot, "orte",
+        {{"racenum", "01"}, {"racedate", "0614"}, {"racename", "DOVER"}, {"racetype", "1"}}));
+    auto w = open<frmLiberations>();
+    click(w->cmdOrteAddNew);
+    w->txtRaceName->setText("CALAIS");
+    ASSERT_FALSE(w->cmdSendOrte->isEnabled());
+
+    cmdSendOrte_Click(*w, sendContext());
+    EXPECT_EQ(rig->model.liberationPoints(), QList<QByteArray>{"011406DOVER   1"});
+    EXPECT_FALSE(w->adding());
+    EXPECT_EQ(w->txtRaceName->text(), "");
+    for (QWidget* off :
+         {(QWidget*)w->txtRaceNumber, (QWidget*)w->txtRaceName, (QWidget*)w->txtRaceType,
+          (QWidget*)w->cmdOrteSave, (QWidget*)w->cmdOrteCancel, (QWidget*)w->cmdOrteEdit})
+        EXPECT_FALSE(off->isEnabled()) << off->objectName().toStdString();
+    for (QWidget* on : {w->cmdOrteAddNew, w->cmdOrteEnd, w->cmdSendOrte})
+        EXPECT_TRUE(on->isEnabled()) << on->objectName().toStdString();
+    click(w->cmdOrteAddNew);  // and the window works on from there
+    EXPECT_TRUE(w->adding());
+}
+
 // The main window attaches the handlers to the windows it builds: the set-up
 // window's values go into the headers and the status bar shows the status read.
 TEST(SendFromMainWindow, BirdAndLiberationWindowsSendThroughTheProgram) {
