@@ -19,13 +19,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QStringList fields = readDosFields(bytes);
     qsizetype total = 0;
     for (const QString& f : fields) {
-        check(!f.contains(u'\r') && !f.contains(u'\n'));
+        check(!f.contains(u'\r') && !f.contains(u'\n') && f.size() <= kDosFieldWidth);
         total += f.size();
     }
     check(total <= qsizetype(size));
     check(fields.size() <= qsizetype(size));
 
-    const std::vector<DosFlyerRecord> flyers = flyerRecordsOf(fields);
+    const std::vector<DosFlyerRecord> flyers = flyerRecordsOf(fields).flyers;
     check(flyers.size() <= size_t(kMaxFlyerRecords));
     for (const DosFlyerRecord& f : flyers) {
         check(f.record.startsWith(QLatin1String("S3")));
@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         check(f.name.size() <= 20 && f.longitude.size() <= 7 && f.latitude.size() <= 7);
         check(birdFileName(f).startsWith(u'Z') && birdFileName(f).size() <= 9);
     }
-    const std::vector<DosBirdRecord> birds = birdRecordsOf(fields);
+    const std::vector<DosBirdRecord> birds = birdRecordsOf(fields).birds;
     check(birds.size() <= size_t(kMaxBirdRecords));
     for (const DosBirdRecord& b : birds) {
         check(dosBandKey(b).size() <= 14);

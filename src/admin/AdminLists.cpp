@@ -122,10 +122,10 @@ bool hatchYearAllowed(const QString& typed) {
 BirdRow bandFromFields(const QString& org, const QString& year, const QString& club,
                        const QString& number) {
     BirdRow b;
-    b.NatOrg = org.toUpper();
+    // Capitals within Latin-1: the band must stay the one the clock and the DOS files know.
+    b.NatOrg = latin1Capitals(org);
     b.HatchYr = hatchYearStored(year);
-    // Upper case first: a letter that grows in upper case must not push the width past 4.
-    b.clubletters = clubLettersShown(club.toUpper());
+    b.clubletters = clubLettersShown(latin1Capitals(club));
     b.bnumber = bandNumberStored(number);
     return b;
 }

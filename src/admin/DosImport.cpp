@@ -1,10 +1,14 @@
 #include "DosImport.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <algorithm>
 
 #include "AdminDatabase.h"
+#include "LocalFiles.h"
 #include "Progress.h"
 #include "Prompts.h"
 #include "RecordSet.h"
@@ -14,38 +18,53 @@ namespace tarvel {
 namespace {
 
 const QString kEmpty = QStringLiteral("Empty");
+constexpr qint64 kReadChunk = 64 * 1024;
 
-bool endsField(char c) { return c == ',' || c == '\r' || c == '\n'; }
+bool endsField(int c) { return c == ',' || c == '\r' || c == '\n'; }
 
-QString latin1(const QByteArray& bytes, qsizetype from, qsizetype to) {
-    return QString::fromLatin1(bytes.constData() + from, to - from);
+QString rtrimmed(QString text) {
+    while (text.endsWith(u' ')) text.chop(1);
+    return text;
 }
 
-// The file of that name in folder in any letter case, as DOS names have none; empty when
-// there is none. A name that would reach outside the folder names no file of it.
+// The file of that name in folder in any letter case, as DOS names have none (the name
+// itself first); empty when there is none. A name that would reach outside the folder names
+// no file of it.
 QString fileInFolder(const QString& folder, const QString& name) {
     if (name.isEmpty() || name.contains(u'/') || name.contains(u'\\') || name == QLatin1String(".") ||
         name == QLatin1String(".."))
         return {};
-    const QDir dir(folder);
-    const QString exact = dir.filePath(name);
-    if (QFileInfo(exact).isFile()) return exact;
-    for (const QString& entry : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
-        if (entry.compare(name, Qt::CaseInsensitive) == 0) return dir.filePath(entry);
+    QString found;
+    for (const LocalEntry& entry : localEntries(folder)) {
+        if (entry.directory || entry.name.compare(name, Qt::CaseInsensitive) != 0) continue;
+        if (entry.name == name) return QDir(folder).filePath(name);
+        if (found.isEmpty() || entry.name < found) found = entry.name;
+    }
+    return found.isEmpty() ? QString() : QDir(folder).filePath(found);
+}
+
+// Reads the file's fields into list; the message that says why it could not be read, empty
+// when it was. noFile is the message for a file that is not there.
+template <class List>
+QString readRecords(const QString& path, List& list, const QString& noFile, const QString& failed) {
+    QFile file;
+    QString reason;
+    const OpenedFile opened = openRegularFile(file, path, &reason);
+    if (opened == OpenedFile::Missing) return noFile;
+    if (opened != OpenedFile::Open) return failed + reason;
+    DosFieldReader reader(file);
+    QString field;
+    while (reader.next(field)) list.take(field);
+    if (file.error() != QFileDevice::NoError) return failed + file.errorString();
     return {};
 }
 
-// The bird records of the flyer's bird file; false when the file is missing or unreadable.
-bool readBirdFile(const QString& folder, const DosFlyerRecord& flyer,
-                  std::vector<DosBirdRecord>& birds) {
+// The birds of the flyer's bird file, or the message that says why they could not be read.
+QString readBirdFile(const QString& folder, const DosFlyerRecord& flyer, DosBirdList& birds) {
     const QString path = fileInFolder(folder, birdFileName(flyer));
-    if (path.isEmpty()) return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return false;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) return false;
-    birds = birdRecordsOf(readDosFields(bytes));
-    return true;
+    const QString missing = noBirdFileMessage(flyer.name);
+    if (path.isEmpty()) return missing;
+    return readRecords(path, birds, missing, missing + QStringLiteral("\r\n"));
 }
 
 const QStringList kFlyerColumns{"ClubID", "Name",      "Address",  "CityStateZip",
@@ -55,32 +74,61 @@ const QStringList kBirdColumns{"BirdFlyerID", "NatOrg",     "HatchYr", "clublett
 
 }  // namespace
 
-QStringList readDosFields(const QByteArray& bytes) {
-    qsizetype n = bytes.indexOf('\x1a');
-    if (n < 0) n = bytes.size();
-    QStringList fields;
-    qsizetype i = 0;
-    while (i < n) {
-        qsizetype j = i;
-        while (j < n && (bytes[j] == ' ' || bytes[j] == '\t')) ++j;
-        if (j < n && bytes[j] == '"') {
-            qsizetype close = j + 1;
-            while (close < n && bytes[close] != '"' && bytes[close] != '\r' && bytes[close] != '\n')
-                ++close;
-            fields << latin1(bytes, j + 1, close);
-            i = close;
-            if (i < n && bytes[i] == '"') ++i;
-            while (i < n && !endsField(bytes[i])) ++i;
-        } else {
-            qsizetype end = i;
-            while (end < n && !endsField(bytes[end])) ++end;
-            fields << latin1(bytes, i, end);
-            i = end;
+int DosFieldReader::peek() {
+    if (at_ >= buffer_.size()) {
+        if (ended_) return -1;
+        buffer_ = device_.read(kReadChunk);
+        at_ = 0;
+        if (buffer_.isEmpty()) {
+            ended_ = true;
+            return -1;
         }
-        if (i >= n) break;
-        if (bytes[i] == '\r' && i + 1 < n && bytes[i + 1] == '\n') ++i;
-        ++i;
     }
+    if (buffer_[at_] == '\x1a') {
+        ended_ = true;
+        buffer_.clear();
+        return -1;
+    }
+    return uchar(buffer_[at_]);
+}
+
+bool DosFieldReader::next(QString& field) {
+    int c = peek();
+    if (c < 0) return false;
+    QByteArray kept;
+    const auto keep = [&] {
+        if (kept.size() < kDosFieldWidth) kept += char(c);
+        ++at_;
+    };
+    // Blanks belong to an unquoted field; before a quote they are dropped.
+    while (c == ' ' || c == '\t') keep(), c = peek();
+    if (c == '"') {
+        kept.clear();
+        ++at_;
+        while ((c = peek()) >= 0 && c != '"' && c != '\r' && c != '\n') keep();
+        if (c == '"') {
+            ++at_;
+            while ((c = peek()) >= 0 && !endsField(c)) ++at_;
+        }
+    } else {
+        while (c >= 0 && !endsField(c)) keep(), c = peek();
+    }
+    if (c >= 0) {
+        ++at_;
+        if (c == '\r' && peek() == '\n') ++at_;
+    }
+    field = QString::fromLatin1(kept);
+    return true;
+}
+
+QStringList readDosFields(const QByteArray& bytes) {
+    QByteArray copy = bytes;
+    QBuffer buffer(&copy);
+    buffer.open(QIODevice::ReadOnly);
+    DosFieldReader reader(buffer);
+    QStringList fields;
+    QString field;
+    while (reader.next(field)) fields << field;
     return fields;
 }
 
@@ -89,14 +137,19 @@ DosFlyerRecord flyerRecordOf(const QString& field) {
             field.mid(12, 20), field.mid(32, 7), field.mid(39, 7)};
 }
 
-std::vector<DosFlyerRecord> flyerRecordsOf(const QStringList& fields) {
-    std::vector<DosFlyerRecord> flyers;
-    for (const QString& field : fields) {
-        if (!field.startsWith(QLatin1String("S3"))) continue;
-        if (int(flyers.size()) == kMaxFlyerRecords) break;
+void DosFlyerList::take(const QString& field) {
+    if (!field.startsWith(QLatin1String("S3"))) return;
+    if (int(flyers.size()) < kMaxFlyerRecords) {
         flyers.push_back(flyerRecordOf(field));
+        return;
     }
-    return flyers;
+    if (leftOut++ == 0) firstLeftOut = flyerRecordOf(field).name;
+}
+
+DosFlyerList flyerRecordsOf(const QStringList& fields) {
+    DosFlyerList list;
+    for (const QString& field : fields) list.take(field);
+    return list;
 }
 
 QString birdFileName(const DosFlyerRecord& flyer) {
@@ -109,29 +162,38 @@ DosBirdRecord birdRecordOf(const QString& field) {
             field.mid(14, 1), field.mid(15, 10), field.mid(25, 1)};
 }
 
-std::vector<DosBirdRecord> birdRecordsOf(const QStringList& fields) {
-    std::vector<DosBirdRecord> birds;
-    for (const QString& field : fields) {
-        // An empty line would otherwise be stored as a bird without a band.
-        if (field.trimmed().isEmpty()) continue;
-        if (int(birds.size()) == kMaxBirdRecords) break;
+void DosBirdList::take(const QString& field) {
+    // An empty line would otherwise be stored as a bird without a band.
+    if (field.trimmed().isEmpty()) return;
+    if (int(birds.size()) < kMaxBirdRecords)
         birds.push_back(birdRecordOf(field));
-    }
-    return birds;
+    else
+        ++leftOut;
+}
+
+DosBirdList birdRecordsOf(const QStringList& fields) {
+    DosBirdList list;
+    for (const QString& field : fields) list.take(field);
+    return list;
 }
 
 QString dosBandKey(const DosBirdRecord& bird) {
-    // Letter by letter: the text's own upper case would make "SS" of a "ß", a key one longer
-    // than the stored band it must match.
-    QString key = bird.NatOrg + bird.HatchYr + bird.clubletters + bird.bnumber;
-    for (QChar& c : key) c = c.toUpper();
-    return key;
+    return latin1Capitals(bird.NatOrg + bird.HatchYr + bird.clubletters + bird.bnumber);
 }
 
 QStringList clubFilesIn(const QString& folder) {
-    // Without QDir::CaseSensitive the pattern matches in any letter case, as on DOS.
-    return QDir(folder).entryList({kClubFilePattern}, QDir::Files | QDir::Hidden | QDir::System,
-                                  QDir::Name | QDir::IgnoreCase);
+    // In any letter case, as on DOS. Whatever is not a folder is listed: a club file that
+    // cannot be read says so when it is chosen.
+    static const QRegularExpression pattern =
+        QRegularExpression::fromWildcard(kClubFilePattern, Qt::CaseInsensitive);
+    QStringList names;
+    for (const LocalEntry& entry : localEntries(folder))
+        if (!entry.directory && pattern.match(entry.name).hasMatch()) names << entry.name;
+    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+        const int c = a.compare(b, Qt::CaseInsensitive);
+        return c != 0 ? c < 0 : a < b;
+    });
+    return names;
 }
 
 QString concourseOfClubFile(const QString& fileName) { return fileName.mid(1, 4); }
@@ -145,18 +207,16 @@ QString importCaption(const QString& fileName) {
 
 ClubFile readClubFile(const QString& path) {
     const QString crlf = QStringLiteral("\r\n");
-    if (!QFileInfo::exists(path))
-        return {{},
-                QStringLiteral("Error retrieving data.  No import files found.") + crlf +
-                    QStringLiteral("Please go to the Options menu and change") + crlf +
-                    QStringLiteral("the Concourse and Combine descriptions.")};
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {{}, QStringLiteral("Error retrieving import data. ") + file.errorString()};
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return {{}, QStringLiteral("Error retrieving import data. ") + file.errorString()};
-    return {flyerRecordsOf(readDosFields(bytes)), QString()};
+    DosFlyerList list;
+    const QString error = readRecords(
+        path, list,
+        QStringLiteral("Error retrieving data.  No import files found.") + crlf +
+            QStringLiteral("Please go to the Options menu and change") + crlf +
+            QStringLiteral("the Concourse and Combine descriptions."),
+        QStringLiteral("Error retrieving import data. "));
+    if (!error.isEmpty()) return {{}, error, {}};
+    return {std::move(list.flyers), QString(),
+            list.leftOut > 0 ? flyersLeftOutMessage(QFileInfo(path).fileName(), list) : QString()};
 }
 
 DbError markFlyers(AdminDatabase& db, const std::vector<DosFlyerRecord>& flyers,
@@ -189,6 +249,24 @@ QString noBirdFileMessage(const QString& flyerName) {
 QString duplicateBandMessage(const QString& key, const QString& flyerName) {
     return QStringLiteral("Duplicate band number ") + key + QStringLiteral("not allowed for ") +
            flyerName;
+}
+
+QString flyersLeftOutMessage(const QString& clubFile, const DosFlyerList& list) {
+    return QStringLiteral("%1: %2 flyer(s) were left out, from %3 on; at most %4 flyers are read "
+                          "per file.")
+        .arg(clubFile)
+        .arg(list.leftOut)
+        .arg(rtrimmed(list.firstLeftOut))
+        .arg(kMaxFlyerRecords);
+}
+
+QString birdsLeftOutMessage(const QString& flyerName, const QString& birdFile, int leftOut) {
+    return QStringLiteral("%1: %2 bird(s) of %3 were left out; at most %4 birds are imported per "
+                          "flyer.")
+        .arg(rtrimmed(flyerName))
+        .arg(leftOut)
+        .arg(birdFile)
+        .arg(kMaxBirdRecords);
 }
 
 QString importSummary(const DosImportResult& result) {
@@ -247,8 +325,9 @@ DosImportResult importDosFlyers(AdminDatabase& db, const DosImportJob& job, Prom
             continue;
         }
         // The file is read before the transaction: no disk reads while the database is held.
-        std::vector<DosBirdRecord> flyerBirds;
-        const bool haveBirdFile = readBirdFile(job.folder, flyer, flyerBirds);
+        DosBirdList flyerBirds;
+        const QString birdFileProblem = readBirdFile(job.folder, flyer, flyerBirds);
+        const bool haveBirdFile = birdFileProblem.isEmpty();
 
         bool known = false;
         int birdsIn = 0;
@@ -263,12 +342,13 @@ DosImportResult importDosFlyers(AdminDatabase& db, const DosImportJob& job, Prom
                                           flyer.longitude, flyer.latitude, kEmpty}))
                 return e;
             const qint64 flyerId = addFlyer.result();
-            for (const DosBirdRecord& bird : flyerBirds) {
-                const QString key = dosBandKey(bird);
-                // bandKey's one value is the key itself: no condition is built per bird.
-                if (DbError e = banded.run({key})) return e;
+            for (const DosBirdRecord& bird : flyerBirds.birds) {
+                if (DbError e = banded.run(Condition::bandKey(bird.NatOrg + bird.HatchYr +
+                                                              bird.clubletters + bird.bnumber)
+                                               .values()))
+                    return e;
                 if (banded.result() > 0) {
-                    duplicates << duplicateBandMessage(key, flyer.name);
+                    duplicates << duplicateBandMessage(dosBandKey(bird), flyer.name);
                     continue;
                 }
                 if (DbError e = addBird.run({flyerId, bird.NatOrg, bird.HatchYr, bird.clubletters,
@@ -286,13 +366,18 @@ DosImportResult importDosFlyers(AdminDatabase& db, const DosImportJob& job, Prom
         }
         if (known) continue;
         if (!haveBirdFile) {
-            prompts.message(noBirdFileMessage(flyer.name));
+            prompts.message(birdFileProblem);
             ++result.failedFlyers;
             continue;
         }
         ++result.flyers;
         result.birds += birdsIn;
         for (const QString& message : duplicates) prompts.message(message);
+        if (flyerBirds.leftOut > 0) {
+            prompts.message(
+                birdsLeftOutMessage(flyer.name, birdFileName(flyer), flyerBirds.leftOut));
+            result.birdsLeftOut += flyerBirds.leftOut;
+        }
     }
     progress.hide();
     return result;

@@ -4,6 +4,7 @@
 // flyer beside it. The import window and tarvel-cli both import through importDosFlyers,
 // one transaction per flyer: a flyer comes in with his birds or not at all.
 #include <QByteArray>
+#include <QIODevice>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -26,6 +27,26 @@ class Prompts;
 // and a quote left open ends with its line (one broken record, not the rest of the file).
 // Other fields are taken as they stand, blanks included. Bytes are Latin-1, the clock's
 // character set; Ctrl-Z ends a DOS text file.
+//
+// The reader takes the fields one by one from the device and keeps of each no more than a
+// record reads (kDosFieldWidth characters): its memory stays the same for a file of any size.
+class DosFieldReader {
+  public:
+    explicit DosFieldReader(QIODevice& device) : device_(device) {}
+    // The next field; false at the end of the file or of its text (Ctrl-Z), or when a read
+    // fails (the device tells).
+    bool next(QString& field);
+
+  private:
+    int peek();  // the next byte, -1 at the end
+    QIODevice& device_;
+    QByteArray buffer_;
+    qsizetype at_ = 0;
+    bool ended_ = false;
+};
+// The widest record, a flyer's, ends at position 46: no one reads further into a field.
+constexpr int kDosFieldWidth = 46;
+// Every field of bytes, as the reader gives them.
 QStringList readDosFields(const QByteArray& bytes);
 
 constexpr int kMaxFlyerRecords = 1000;
@@ -42,8 +63,15 @@ struct DosFlyerRecord {
     QString latitude;       // 40-46
 };
 DosFlyerRecord flyerRecordOf(const QString& field);
-// The fields beginning with "S3", in file order, at most kMaxFlyerRecords.
-std::vector<DosFlyerRecord> flyerRecordsOf(const QStringList& fields);
+// The flyer records of a club file: the fields beginning with "S3", in file order, at most
+// kMaxFlyerRecords; the records past the limit are counted.
+struct DosFlyerList {
+    std::vector<DosFlyerRecord> flyers;
+    int leftOut = 0;
+    QString firstLeftOut;  // the name of the first record left out
+    void take(const QString& field);
+};
+DosFlyerList flyerRecordsOf(const QStringList& fields);
 // "Z" + positions 6-7 + 8-9 + "." + 10-12.
 QString birdFileName(const DosFlyerRecord& flyer);
 
@@ -58,9 +86,15 @@ struct DosBirdRecord {
     QString type;         // 26
 };
 DosBirdRecord birdRecordOf(const QString& field);
-// One bird per field, at most kMaxBirdRecords. A blank field (an empty line) is no bird.
-std::vector<DosBirdRecord> birdRecordsOf(const QStringList& fields);
-// Positions 1-14 in capitals, letter by letter: the bird's band key.
+// The birds of a bird file: one per field, at most kMaxBirdRecords; the birds past the limit
+// are counted. A blank field (an empty line) is no bird.
+struct DosBirdList {
+    std::vector<DosBirdRecord> birds;
+    int leftOut = 0;
+    void take(const QString& field);
+};
+DosBirdList birdRecordsOf(const QStringList& fields);
+// Positions 1-14 in capitals (latin1Capitals): the bird's band key as messages show it.
 QString dosBandKey(const DosBirdRecord& bird);
 
 // ---- club files ----
@@ -79,6 +113,8 @@ QString importCaption(const QString& fileName);
 struct ClubFile {
     std::vector<DosFlyerRecord> flyers;
     QString error;
+    // Says which flyers the limit left out; empty when it left out none.
+    QString leftOutMessage;
 };
 ClubFile readClubFile(const QString& path);
 
@@ -108,6 +144,7 @@ struct DosImportResult {
     int flyers = 0;        // flyers that came in, each with his birds
     int birds = 0;         // birds that came in
     int failedFlyers = 0;  // flyers refused: no name, no bird file
+    int birdsLeftOut = 0;  // birds past the limit of their flyer's file
     bool stopped = false;  // the backup or a database failure stopped the import
     DbError failure;       // the database failure that stopped it, if that was the cause
 };
@@ -115,7 +152,8 @@ struct DosImportResult {
 // Imports the chosen flyers in file order, each in a transaction of his own through the
 // flyers slot (open): a flyer already in flyerlist is skipped with his birds; a flyer without
 // a name or without a readable bird file is reported and leaves no row; a bird whose band
-// key is taken is reported and skipped, the others come in. A database failure takes back
+// key is taken is reported and skipped, the others come in; birds past the limit are
+// reported and left out. A database failure takes back
 // the flyer it happened in and stops the import (the flyers before it stay).
 DosImportResult importDosFlyers(AdminDatabase& db, const DosImportJob& job, Prompts& prompts,
                                 Progress& progress);
@@ -126,5 +164,10 @@ QString importSummary(const DosImportResult& result);
 QString noFlyerNameMessage();
 QString noBirdFileMessage(const QString& flyerName);
 QString duplicateBandMessage(const QString& key, const QString& flyerName);
+// "S1234AB.DAT: 3 flyer(s) were left out, from FLYER 1000 on; at most 1000 flyers are read
+// per file." and "SMITH: 100 bird(s) of Z0101.001 were left out; at most 500 birds are
+// imported per flyer." (names without their trailing blanks).
+QString flyersLeftOutMessage(const QString& clubFile, const DosFlyerList& list);
+QString birdsLeftOutMessage(const QString& flyerName, const QString& birdFile, int leftOut);
 
 }  // namespace tarvel

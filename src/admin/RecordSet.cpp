@@ -60,6 +60,16 @@ QString foldName(const QString& name) {
     return folded;
 }
 
+QString latin1Capitals(const QString& text) {
+    QString capitals = text;
+    for (QChar& c : capitals) {
+        const char16_t u = c.unicode();
+        if ((u >= u'a' && u <= u'z') || (u >= 0xE0 && u <= 0xFE && u != 0xF7))
+            c = QChar(char16_t(u - 0x20));
+    }
+    return capitals;
+}
+
 DbError dbErrorFrom(const QSqlError& error) {
     bool ok = false;
     const int code = error.nativeErrorCode().toInt(&ok);
@@ -103,15 +113,8 @@ Condition Condition::startsWith(const QString& column, const QString& text) {
     return Condition(QStringLiteral("%1 >= ? AND %1 < ?").arg(key), {from, to});
 }
 
-Condition Condition::concatEquals(const QStringList& columns, const QString& text) {
-    if (columns.isEmpty()) return Condition(QString(), {}, false);
-    for (const QString& c : columns)
-        if (!isIdentifier(c)) return Condition(QString(), {}, false);
-    return Condition(QStringLiteral("(%1) COLLATE NOCASE = ?").arg(columns.join(" || ")), {text});
-}
-
 Condition Condition::bandKey(const QString& key) {
-    return concatEquals({"NatOrg", "HatchYr", "clubletters", "bnumber"}, key);
+    return Condition(QStringLiteral("BandKey = ?"), {foldName(key)});
 }
 
 Condition Condition::operator&&(const Condition& other) const {

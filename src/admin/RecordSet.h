@@ -21,6 +21,10 @@ namespace tarvel {
 // Latin-1 and match only themselves; characters beyond Latin-1 are left as they are. This is
 // the folding of the database's name keys (schema.sql), done on the text looked for.
 QString foldName(const QString& name);
+// The capitals of a band over Latin-1: a-z and 224 to 254 (not 247, the division sign) become
+// the capitals 32 below them; every other character stays, so that no letter gets a capital
+// outside the clock's character set ("ÿ") or grows into two ("ß").
+QString latin1Capitals(const QString& text);
 
 // A WHERE condition with its values; made only by the factories below, so every value
 // reaches SQL as a bound parameter and no caller writes SQL text.
@@ -37,9 +41,8 @@ class Condition {
     static Condition nameEquals(const QString& column, const QString& name);
     // The column's name begins with text; no character of text is a wildcard.
     static Condition startsWith(const QString& column, const QString& text);
-    // (a || b || ...) COLLATE NOCASE = text: the concatenated-key look-ups, index-backed.
-    static Condition concatEquals(const QStringList& columns, const QString& text);
-    // NatOrg || HatchYr || clubletters || bnumber
+    // NatOrg || HatchYr || clubletters || bnumber equals key, compared as names are (foldName,
+    // trailing blanks included) through the birds' band keys and their index.
     static Condition bandKey(const QString& key);
 
     Condition operator&&(const Condition& other) const;

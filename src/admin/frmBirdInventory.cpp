@@ -529,7 +529,7 @@ DbError frmBirdInventory::bandHeldByAnother(const QString& key, bool editing, bo
     for (birds.moveFirst(); !birds.eof(); birds.moveNext()) {
         const bool itself =
             editing && birds.value(QStringLiteral("BirdFlyerID")).toLongLong() == editedFlyerId_ &&
-            bandKeyOf(birdRowOf(birds)).compare(editedKey_, Qt::CaseInsensitive) == 0;
+            foldName(bandKeyOf(birdRowOf(birds))) == foldName(editedKey_);
         held = held || !itself;
     }
     return {};

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "AdminLists.h"
+#include "LocalFiles.h"
 #include "ProgramFolders.h"
 #include "frmDataTrans.h"
 
@@ -117,7 +118,7 @@ bool frmImportFiles::Form_Load() {
     lstAdminFiles->clear();
     folder_ = startFolder;
     txtFolder->setText(QDir::toNativeSeparators(folder_));
-    if (!QFileInfo(folder_).isDir()) {
+    if (!isLocalDirectory(folder_)) {
         // The window stays: another folder can be chosen.
         showMessage(QStringLiteral("Path not found: ") + QDir::toNativeSeparators(folder_));
         return true;
@@ -182,6 +183,7 @@ void frmImportFiles::lstAdminFiles_Click() {
         item->setData(kRecordRole, int(i));
     }
     if (newFlyers_ == 0) cmdSend->setEnabled(false);
+    if (!file.leftOutMessage.isEmpty()) showMessage(file.leftOutMessage);
 }
 
 qint64 frmImportFiles::chosenClubId() const {

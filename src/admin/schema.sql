@@ -114,3 +114,29 @@ DROP INDEX IF EXISTS birds_flyer_band;
 DROP INDEX IF EXISTS birds_club_band;
 DROP INDEX IF EXISTS flyerlist_club_flyer;
 PRAGMA user_version = 3;
+
+-- ---- Step 4: band keys fold the letters of all Latin-1, as names do ----
+-- A band typed in the bird window is stored in capitals, one imported from a DOS file as the
+-- file has it: "ABÉ" and "abé" are one band, which NOCASE (A-Z only) does not see. Each band
+-- gets a key folded as the name keys are, without trimming (blanks belong to a band), and the
+-- band look-ups' index moves onto it under its old name. Stored values stay as they are.
+DROP INDEX IF EXISTS birds_band;
+ALTER TABLE birds ADD COLUMN BandKeyPart TEXT GENERATED ALWAYS AS (
+        replace(replace(replace(replace(replace(replace(replace(replace(
+        replace(replace(replace(replace(replace(replace(replace(replace(
+        lower(NatOrg || HatchYr || clubletters || bnumber),
+        char(192), char(224)), char(193), char(225)), char(194), char(226)), char(195), char(227)),
+        char(196), char(228)), char(197), char(229)), char(198), char(230)), char(199), char(231)),
+        char(200), char(232)), char(201), char(233)), char(202), char(234)), char(203), char(235)),
+        char(204), char(236)), char(205), char(237)), char(206), char(238)), char(207), char(239))
+    ) VIRTUAL;
+ALTER TABLE birds ADD COLUMN BandKey TEXT GENERATED ALWAYS AS (
+        replace(replace(replace(replace(replace(replace(replace(replace(
+        replace(replace(replace(replace(replace(replace(BandKeyPart,
+        char(208), char(240)), char(209), char(241)), char(210), char(242)), char(211), char(243)),
+        char(212), char(244)), char(213), char(245)), char(214), char(246)), char(216), char(248)),
+        char(217), char(249)), char(218), char(250)), char(219), char(251)), char(220), char(252)),
+        char(221), char(253)), char(222), char(254))
+    ) VIRTUAL;
+CREATE INDEX birds_band ON birds (BandKey);
+PRAGMA user_version = 4;

@@ -101,6 +101,9 @@ int runImportDos(const QStringList& args, const QString& programFolder, Prompts&
         if (marks[i] == FlyerMark::New) ++newFlyers;
         printLine(flyerImportLine(file.flyers[i], marks[i]));
     }
+    // The flyers within the limit still come in; the job as a whole is not done.
+    const bool flyersLeftOut = !file.leftOutMessage.isEmpty();
+    if (flyersLeftOut) prompts.message(file.leftOutMessage);
 
     DosImportJob job;
     job.folder = QFileInfo(clubFile).absolutePath();
@@ -126,7 +129,7 @@ int runImportDos(const QStringList& args, const QString& programFolder, Prompts&
     }
     if (newFlyers == 0) {
         printLine(QStringLiteral("Flyers already imported."));
-        return 0;
+        return flyersLeftOut ? 1 : 0;
     }
 
     ConsoleProgress progress;
@@ -137,7 +140,9 @@ int runImportDos(const QStringList& args, const QString& programFolder, Prompts&
     if (result.stopped && !result.failure) return 1;
     printLine(QStringLiteral("Flyer(s) imported."));
     printLine(importSummary(result));
-    return result.stopped || result.failedFlyers > 0 ? 1 : 0;
+    return result.stopped || result.failedFlyers > 0 || result.birdsLeftOut > 0 || flyersLeftOut
+               ? 1
+               : 0;
 }
 
 }  // namespace tarvel

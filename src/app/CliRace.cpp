@@ -6,6 +6,7 @@
 
 #include "CliSupport.h"
 #include "ConsoleProgress.h"
+#include "LocalFiles.h"
 #include "ProgramFolders.h"
 #include "Prompts.h"
 #include "RaceFileList.h"
@@ -50,7 +51,7 @@ int runTrvSave(ClockLink& link, Prompts& console, ExistingFile answer) {
 int runRaceListing(const QStringList& args, Prompts& console) {
     if (args.isEmpty() || args.first() != QLatin1String("races") || args.size() > 2) return -1;
     const QString folder = args.size() == 2 ? args[1] : raceDataFolder();
-    if (args.size() == 2 && !QFileInfo(folder).isDir()) {
+    if (args.size() == 2 && !isLocalDirectory(folder)) {
         console.message(QStringLiteral("The folder %1 does not exist.")
                             .arg(QDir::toNativeSeparators(folder)));
         return 1;

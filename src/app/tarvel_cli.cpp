@@ -23,6 +23,7 @@
 #include "ConsoleProgress.h"
 #include "ConsolePrompts.h"
 #include "DatabaseCommands.h"
+#include "LocalFiles.h"
 #include "AdminDatabase.h"
 #include "MonotonicClock.h"
 #include "ProgramFolders.h"
@@ -151,11 +152,14 @@ int main(int argc, char** argv) {
     bool wantsPdf = false;
     for (int i = 1; i < argc; ++i) wantsPdf = wantsPdf || std::strcmp(argv[i], "--pdf") == 0;
     if (wantsPdf && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    std::unique_ptr<QCoreApplication> application =
+    const std::unique_ptr<QCoreApplication> application =
         wantsPdf ? std::make_unique<QGuiApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
-    QCoreApplication& app = *application;
     QCoreApplication::setApplicationName(QStringLiteral("Tarvel"));
-    QStringList args = app.arguments().mid(1);
+    // Qt reads arguments as UTF-8 and loses the bytes of a Latin-1 file name; they are read
+    // here as file names are read from a folder, so that the name opens again. The
+    // application has taken its own options out of argv.
+    QStringList args;
+    for (int i = 1; i < argc; ++i) args << localNameText(QByteArray(argv[i]));
 
     int port = -1;
     QString settingsFile;

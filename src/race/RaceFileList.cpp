@@ -4,6 +4,8 @@
 #include <QFile>
 #include <algorithm>
 
+#include "LocalFiles.h"
+
 namespace tarvel {
 
 namespace {
@@ -48,9 +50,11 @@ QString RaceFileEntry::listLine() const {
 
 QStringList raceFileNames(const QString& folder) {
     QStringList names;
-    const QStringList all = QDir(folder).entryList(QDir::Files);
-    for (const QString& n : all)
-        if (isRaceFileName(n)) names << n;
+    // Regular files that are not hidden, names of any encoding (a club's old disk gives
+    // Latin-1 ones).
+    for (const LocalEntry& entry : localEntries(folder))
+        if (entry.regular && !entry.name.startsWith(u'.') && isRaceFileName(entry.name))
+            names << entry.name;
     std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
         const int c = a.compare(b, Qt::CaseInsensitive);
         return c != 0 ? c < 0 : a < b;
@@ -64,8 +68,9 @@ QList<RaceFileEntry> listRaceFiles(const QString& folder) {
     for (const QString& name : raceFileNames(folder)) {
         if (isSkippedFileName(name)) continue;
         RaceFileEntry e{name};
-        QFile f(dir.filePath(name));
-        if (f.open(QIODevice::ReadOnly)) e.training = isTrainingItem(firstItem(f.readLine(kFirstLineLimit)));
+        QFile f;
+        if (openRegularFile(f, dir.filePath(name)) == OpenedFile::Open)
+            e.training = isTrainingItem(firstItem(f.readLine(kFirstLineLimit)));
         out << e;
     }
     return out;

@@ -8,6 +8,7 @@
 
 #include "AdminDatabase.h"
 #include "ClockFileName.h"
+#include "LocalFiles.h"
 #include "TextConversions.h"
 #include "WholeFile.h"
 
@@ -58,15 +59,15 @@ std::optional<QDate> arrivalDate(const ArrivalRecord& a, int year) {
 }  // namespace
 
 std::optional<LoadedRaceFile> loadRaceFile(const QString& path, QString* error) {
-    QFile file(path);
-    if (!file.exists()) {
-        if (error) *error = QStringLiteral("The race file %1 was not found.").arg(QDir::toNativeSeparators(path));
-        return std::nullopt;
-    }
-    if (!file.open(QIODevice::ReadOnly)) {
+    QFile file;
+    QString reason;
+    const OpenedFile opened = openRegularFile(file, path, &reason);
+    if (opened != OpenedFile::Open) {
         if (error)
-            *error = QStringLiteral("The race file %1 could not be read: %2")
-                         .arg(QDir::toNativeSeparators(path), file.errorString());
+            *error = opened == OpenedFile::Missing
+                         ? QStringLiteral("The race file %1 was not found.").arg(QDir::toNativeSeparators(path))
+                         : QStringLiteral("The race file %1 could not be read: %2")
+                               .arg(QDir::toNativeSeparators(path), reason);
         return std::nullopt;
     }
     LoadedRaceFile loaded;

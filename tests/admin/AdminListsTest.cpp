@@ -92,7 +92,9 @@ TEST(BandFields, StoredFromTheFieldsAsTyped) {
         {"us", "7", "ab", "123", "US07  AB000123"},
         {"AU", "07", "ABCD", "000123", "AU07ABCD000123"},
         {"ca", "", "o'b", "1234567", "CA00 O'B234567"},
-        {"mx", "31", "ß", "9", "MX31  SS000009"},  // upper case is wider: still 4
+        // Capitals within Latin-1: "ß" and "ÿ" have none there and stay, "é" has "É".
+        {"mx", "31", "ß", "9", "MX31   ß000009"},
+        {"np", "31", "éÿ", "9", "NP31  Éÿ000009"},
     };
     for (const auto& c : cases) {
         const BirdRow b = bandFromFields(c.org, c.year, c.club, c.number);

@@ -28,6 +28,13 @@ TEST(DosFields, CommasLineEndsAndQuotes) {
         {"Ctrl-Z ends the file", bytes("a,b\r\n\x1a\"c\"\r\n"), {"a", "b"}},
         {"Latin-1", bytes("\"M\xfcller\""), {QString::fromLatin1("M\xfcller")}},
         {"nothing", bytes(""), {}},
+        // A record reads no further than position 46: the rest of a longer field is skipped.
+        {"a long field", QByteArray(46, 'x') + QByteArray(100000, 'y') + ",z",
+         {QString(46, u'x'), "z"}},
+        {"a long quoted field", "\"" + QByteArray(100000, 'q') + "\"junk\r\n\"z\"",
+         {QString(46, u'q'), "z"}},
+        {"long blanks before a quote", QByteArray(100, ' ') + "\"x\"", {"x"}},
+        {"long blanks without a quote", QByteArray(100, ' ') + ",y", {QString(46, u' '), "y"}},
     };
     for (const Case& c : cases) EXPECT_EQ(readDosFields(c.have), c.want) << c.what;
 }
@@ -61,31 +68,36 @@ TEST(DosRecords, FlyerAndBirdPositions) {
     EXPECT_EQ(shortBird.clubletters, "AB");
     EXPECT_EQ(shortBird.bnumber, "");
     EXPECT_EQ(dosBandKey(shortBird), "IF19AB");
-    // Each letter keeps its place: a sharp s has no capital of one letter.
+    // Capitals within Latin-1: a sharp s and a y with diaeresis have none there.
     EXPECT_EQ(dosBandKey(birdRecordOf(QString::fromLatin1("au21\xdf\xe9\xff" "a000123"))),
-              QString::fromUtf16(u"AU21\u00df\u00c9\u0178A000123"));
+              QString::fromUtf16(u"AU21\u00df\u00c9\u00ffA000123"));
 }
 
 TEST(DosRecords, OnlyS3FieldsAreFlyersAndTheLimitsHold) {
     const std::vector<DosFlyerRecord> flyers =
         flyerRecordsOf({"S1 club", "S3   0101001ONE", "s3   0101002lower", "", " S3 blank first",
-                        "S3   0101003TWO"});
+                        "S3   0101003TWO"})
+            .flyers;
     ASSERT_EQ(flyers.size(), 2u);
     EXPECT_EQ(flyers[0].name, "ONE");
     EXPECT_EQ(flyers[1].name, "TWO");
 
     QStringList many;
     for (int i = 0; i < 1005; ++i) many << QStringLiteral("S3   0101001F%1").arg(i);
-    const std::vector<DosFlyerRecord> capped = flyerRecordsOf(many);
-    ASSERT_EQ(capped.size(), 1000u);
-    EXPECT_EQ(capped.back().name, "F999");
+    const DosFlyerList capped = flyerRecordsOf(many);
+    ASSERT_EQ(capped.flyers.size(), 1000u);
+    EXPECT_EQ(capped.flyers.back().name, "F999");
+    EXPECT_EQ(capped.leftOut, 5);
+    EXPECT_EQ(capped.firstLeftOut, "F1000");
 
     QStringList birds{"", "   "};
     for (int i = 0; i < 505; ++i) birds << QStringLiteral("AU21ABCD%1").arg(i, 6, 10, QChar(u'0'));
-    const std::vector<DosBirdRecord> read = birdRecordsOf(birds);
-    ASSERT_EQ(read.size(), 500u);  // the blank fields are no birds
-    EXPECT_EQ(read.front().bnumber, "000000");
-    EXPECT_EQ(read.back().bnumber, "000499");
+    birds << "" << "  ";
+    const DosBirdList read = birdRecordsOf(birds);
+    ASSERT_EQ(read.birds.size(), 500u);  // the blank fields are no birds
+    EXPECT_EQ(read.birds.front().bnumber, "000000");
+    EXPECT_EQ(read.birds.back().bnumber, "000499");
+    EXPECT_EQ(read.leftOut, 5);
 }
 
 TEST(DosClubFiles, PatternCaptionAndUnreadableFiles) {

@@ -113,6 +113,7 @@ TEST_F(RecordSets, KeyLookupsIgnoreCaseAndUseTheirIndexes) {
     const qint64 flyer = addFlyer("Smith");
     addBird(flyer, "AUo9ABCD001234", "1234567890");
     addBird(flyer, "AU09ABCD001235");
+    addBird(flyer, "AU09abéD001236");  // as a DOS file has it
     addFlyer("Other");
     struct Case {
         const char* what;
@@ -121,8 +122,11 @@ TEST_F(RecordSets, KeyLookupsIgnoreCaseAndUseTheirIndexes) {
         QString index;
     } cases[] = {
         {"band key", Condition::bandKey("auO9abcd001234"), {"001234"}, "birds_band"},
+        {"band key, Latin-1 capitals", Condition::bandKey("AU09ABÉD001236"), {"001236"},
+         "birds_band"},
         {"ring", Condition::equals("elecnumber", "1234567890"), {"001234"}, "birds_elecnumber"},
-        {"flyer", Condition::equals("BirdFlyerID", flyer), {"001234", "001235"}, "birds_flyer"},
+        {"flyer", Condition::equals("BirdFlyerID", flyer), {"001234", "001235", "001236"},
+         "birds_flyer"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(bandsWhere(c.where), c.want) << c.what;
@@ -228,6 +232,27 @@ TEST_F(RecordSets, TheFilesNameKeysFoldLikeTheProgram) {
         QString name = rs.text("Name");
         while (name.endsWith(u' ')) name.chop(1);
         EXPECT_EQ(rs.text("NameKey"), foldName(name)) << name.toStdString();
+    }
+}
+
+// The same for the birds' band keys, whose blanks are part of the band.
+TEST_F(RecordSets, TheFilesBandKeysFoldLikeTheProgram) {
+    const qint64 flyer = addFlyer("Smith");
+    QStringList bands;
+    for (char32_t c = 1; c < 0x300; ++c)
+        bands << QStringLiteral("us21a%1Z 000001").arg(QString::fromUcs4(&c, 1)).left(14);
+    ASSERT_FALSE(db->inTransaction(BirdsSlot, [&]() -> DbError {
+        for (const QString& b : bands) addBird(flyer, b);
+        return {};
+    }));
+    RecordSet& rs = db->recordSet(BirdsSlot);
+    ASSERT_FALSE(
+        rs.open("birds", Condition::all(), {"NatOrg", "HatchYr", "clubletters", "bnumber", "BandKey"}));
+    ASSERT_EQ(rs.count(), bands.size());
+    for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+        const QString band =
+            rs.text("NatOrg") + rs.text("HatchYr") + rs.text("clubletters") + rs.text("bnumber");
+        EXPECT_EQ(rs.text("BandKey"), foldName(band)) << band.toStdString();
     }
 }
 

@@ -49,7 +49,13 @@ struct BirdWindow : WindowTest {
         if (!edit) edit = qobject_cast<QComboBox*>(field)->lineEdit();
         edit->selectAll();
         if (edit->hasSelectedText()) QTest::keyClick(field, Qt::Key_Backspace);
-        QTest::keyClicks(field, keys);
+        // QTest has key codes for ASCII only; other letters come as the text of a key.
+        for (const QChar c : keys) {
+            if (c.unicode() < 0x80)
+                QTest::keyClick(field, c.toLatin1());
+            else
+                QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        }
         QTest::keyClick(field, Qt::Key_Tab);
     }
     void fill(const QString& org, const QString& year, const QString& club, const QString& number) {
@@ -435,6 +441,49 @@ TEST_F(BirdWindow, BandKeysAreUniqueAcrossAllFlyersInAnyLetterCase) {
     EXPECT_TRUE(w->cmdBirdSave->isEnabled());
     EXPECT_EQ(rows(), (QStringList{"1|US|07|  AB|000123|C|0000000000|[|1",
                                    "2|US|07|  AB|000500|C|0000000000|[|1"}));
+}
+
+// A bird imported from a DOS file keeps its letters as the file had them ("abé"); the same
+// band typed here is stored in capitals ("ABÉ") and is the same band, also when edited onto.
+// A letter without a capital in Latin-1 ("ÿ") stays itself.
+TEST_F(BirdWindow, BandLettersOfLatin1AreOneBandInEitherCase) {
+    const qint64 ann = addFlyer("Ann");
+    addFlyer("Bob");
+    bird(ann, QString::fromUtf8("US07 abé000123"));
+    bird(ann, QString::fromUtf8("US07 abÿ000124"));
+    bird(ann, "US07  AB000500");
+    load();
+    chooseFlyer(1);
+    click(w->cmdBirdAddNew);
+    prompts.setStrict(false);
+    const QString exists = " already exists, please select another Nat Org, Hatch Year, Club, or "
+                           "Band number";
+    struct Case {
+        const char* club;
+        const char* number;
+        const char* key;
+    } cases[] = {{"abé", "123", "US07 ABÉ000123"}, {"abÿ", "124", "US07 ABÿ000124"}};
+    for (const Case& c : cases) {
+        prompts.clear();
+        fill("US", "07", QString::fromUtf8(c.club), c.number);
+        click(w->cmdBirdSave);
+        EXPECT_EQ(prompts.texts(), QStringList{QString::fromUtf8(c.key) + exists}) << c.key;
+        EXPECT_TRUE(w->adding());
+    }
+
+    click(w->cmdBirdCancel);
+    chooseFlyer(0);
+    clickRow(w->lstPigeonList, 2);  // Ann's "  AB000500"
+    click(w->cmdBirdEdit);
+    prompts.clear();
+    enter(w->txtClub, QString::fromUtf8("ABÉ"));
+    enter(w->txtIdNumber, "123");
+    click(w->cmdBirdSave);
+    EXPECT_EQ(prompts.texts(), QStringList{QString::fromUtf8("US07 ABÉ000123") + exists});
+    EXPECT_TRUE(w->editing());
+    EXPECT_EQ(rows(), (QStringList{QString::fromUtf8("1|US|07| abé|000123|C|0000000000|[|1"),
+                                   QString::fromUtf8("1|US|07| abÿ|000124|C|0000000000|[|1"),
+                                   "1|US|07|  AB|000500|C|0000000000|[|1"}));
 }
 
 TEST_F(BirdWindow, EditReplacesTheBirdKeepsItsRingAndMarksItEdited) {

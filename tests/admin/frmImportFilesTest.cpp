@@ -5,6 +5,7 @@
 #include <QCheckBox>
 
 #include "DosImportTestSupport.h"
+#include "RawFileNames.h"
 #include "WindowTestSupport.h"
 #include "frmImportFiles.h"
 
@@ -199,6 +200,48 @@ TEST_F(ImportWindow, AFlyerLeftOutOfTheListShiftsNoSelectionOntoAnother) {
     click(w->cmdSend);
     EXPECT_EQ(stored("flyerlist", {"Name"}).last(), "o'brien pat         ");
     EXPECT_EQ(stored("flyerlist", {"Name"}).size(), 4);
+}
+
+// A club's old DOS disk gives Latin-1 names: the club file and the bird file named so are
+// listed, read and imported.
+TEST_F(ImportWindow, FilesWithLatin1NamesAreListedAndRead) {
+    addClubsAndTheFlyerWhoIsThere();
+    ASSERT_TRUE(writeRawNamed(empty.path(), "S1234\xC9" "B.DAT",
+                              "\"S3   \xC9" "107003LATIN NAMES         \"\r\n"));
+    ASSERT_TRUE(writeRawNamed(empty.path(), "Z\xC9" "107.003", "AU21ABCD000777C00000007771\r\n"));
+    ASSERT_TRUE(load(empty.path()));
+    EXPECT_EQ(items(w->lstAdminFiles), QStringList{"Admin File 1"});
+    chooseFile(0);
+    EXPECT_EQ(w->windowTitle(), QString::fromUtf8("Import Files from: Concourse 1234 Combine ÉB"));
+    EXPECT_EQ(items(w->lstImportFlyers), QStringList{"LATIN NAMES         [   ]"});
+    click(w->cmdSend);
+    EXPECT_EQ(w->lblImportSummary->text(), "1 flyer(s) and 1 bird(s) imported.");
+    EXPECT_EQ(stored("birds", {"bnumber"}), (QStringList{"000001", "000777"}));
+}
+
+// What the limits leave out is said: the flyers past the 1000th when the file is chosen, a
+// flyer's birds past the 500th when he is imported.
+TEST_F(ImportWindow, RecordsPastTheLimitsAreCountedAndNamed) {
+    addClubsAndTheFlyerWhoIsThere();
+    QByteArray club;
+    for (int i = 0; i < 1001; ++i)
+        club += "\"S3   0101001" + QByteArray("FLYER " + QByteArray::number(i)).leftJustified(20) + "\"\r\n";
+    QByteArray birds;
+    for (int i = 0; i < 501; ++i)
+        birds += "AU21ABCD" + QByteArray::number(i).rightJustified(6, '0') + "C00000000011\r\n";
+    ASSERT_TRUE(writeRawNamed(empty.path(), "S1234AB.DAT", club));
+    ASSERT_TRUE(writeRawNamed(empty.path(), "Z0101.001", birds));
+    ASSERT_TRUE(load(empty.path()));
+    chooseFile(0);
+    EXPECT_EQ(takePrompts(), QStringList{"S1234AB.DAT: 1 flyer(s) were left out, from FLYER 1000 "
+                                         "on; at most 1000 flyers are read per file."});
+    EXPECT_EQ(w->lstImportFlyers->count(), 1000);
+    w->Check1->setChecked(true);
+    clickRow(w->lstImportFlyers, 0);
+    click(w->cmdSend);
+    EXPECT_EQ(takePrompts(), QStringList{"FLYER 0: 1 bird(s) of Z0101.001 were left out; at most "
+                                         "500 birds are imported per flyer."});
+    EXPECT_EQ(w->lblImportSummary->text(), "1 flyer(s) and 500 bird(s) imported.");
 }
 
 TEST_F(ImportWindow, AClubFileGoneSinceItWasListedIsReported) {

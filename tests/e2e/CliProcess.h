@@ -22,6 +22,8 @@ struct CliLimits {
     // RLIMIT_FSIZE of the process (ulimit -f), in bytes; the signal's disposition is
     // left as the shell leaves it, so the program must cope with it itself.
     std::optional<rlim_t> fileSizeLimit;
+    // RLIMIT_AS of the process (ulimit -v), in bytes.
+    std::optional<rlim_t> addressSpaceLimit = std::nullopt;
 };
 
 inline CliRun runProgram(const QString& program, const QStringList& args,
@@ -30,15 +32,15 @@ inline CliRun runProgram(const QString& program, const QStringList& args,
     QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
     for (auto it = env.begin(); it != env.end(); ++it) e.insert(it.key(), it.value());
     p.setProcessEnvironment(e);
-    if (limits.fileSizeLimit) {
-        const rlim_t bytes = *limits.fileSizeLimit;
-        p.setChildProcessModifier([bytes] {
+    p.setChildProcessModifier([fileSize = limits.fileSizeLimit, space = limits.addressSpaceLimit] {
+        for (const auto& [resource, bytes] : {std::pair{RLIMIT_FSIZE, fileSize}, {RLIMIT_AS, space}}) {
+            if (!bytes) continue;
             rlimit r{};
-            getrlimit(RLIMIT_FSIZE, &r);
-            r.rlim_cur = bytes;
-            setrlimit(RLIMIT_FSIZE, &r);
-        });
-    }
+            getrlimit(resource, &r);
+            r.rlim_cur = *bytes;
+            setrlimit(resource, &r);
+        }
+    });
     p.start(program, args);
     CliRun r;
     r.finished = p.waitForFinished(limits.limitMs);
@@ -54,7 +56,25 @@ inline CliRun runProgram(const QString& program, const QStringList& args,
 // limit only ends a command that hangs; a 999-bird send at 9600 baud takes minutes.
 inline CliRun runCli(const QStringList& args, const QMap<QString, QString>& env = {},
                      int limitMs = 300000) {
-    return runProgram(QStringLiteral(TARVEL_CLI_PATH), args, env, CliLimits{limitMs, {}});
+    return runProgram(QStringLiteral(TARVEL_CLI_PATH), args, env, CliLimits{limitMs, {}, {}});
+}
+
+// As runCli, with arguments given as bytes: a file name that is not UTF-8 reaches tarvel-cli as
+// a shell hands it over (QProcess passes every argument as UTF-8). Each byte travels as an
+// octal escape, and the shell's printf makes the byte of it again.
+inline CliRun runCliBytes(const QList<QByteArray>& args, const QMap<QString, QString>& env = {}) {
+    QStringList shellArgs{
+        QStringLiteral("-c"),
+        QStringLiteral("n=$#; for a do b=$(printf '%bx' \"$a\"); set -- \"$@\" \"${b%x}\"; "
+                       "done; shift $n; exec \"$0\" \"$@\""),
+        QStringLiteral(TARVEL_CLI_PATH)};
+    for (const QByteArray& arg : args) {
+        QString escaped;
+        for (const char c : arg)
+            escaped += QStringLiteral("\\0%1").arg(int(uchar(c)), 3, 8, QLatin1Char('0'));
+        shellArgs << escaped;
+    }
+    return runProgram(QStringLiteral("/bin/sh"), shellArgs, env, CliLimits{});
 }
 
 }  // namespace tarvel::test

@@ -10,6 +10,7 @@
 #include "AdminDatabase.h"
 #include "ClockSimProcess.h"
 #include "CliProcess.h"
+#include "RawFileNames.h"
 
 namespace tarvel::test {
 namespace {
@@ -85,28 +86,34 @@ TEST_F(CliTrv, SavesPrintsThePathAndAnswersTheQuestionOnlyByFlag) {
 
 // The report of a race file saved from the module: one bird of flyer 45, one
 // bird the database does not know, one bird whose flyer is no longer there.
+// The report of trv-race.golden's race over the flyer and birds of addReportFlyers, worked out
+// by hand from the report's layout.
+const QByteArray kGoldenRaceReport =
+    "Pos       Owner Name               Band Number         Time           Date      \r\n"
+    "--------------------------------------------------------------------------------\r\n"
+    "1         MULLER J                 AU24ABCD001234      14:22:31       06/14   \r\n"
+    "2         Unknown flyer            AU23ABCD000912      14:29:08       06/14   \r\n";
+
+void addReportFlyers(const QString& home) {
+    ASSERT_FALSE(createAdminDatabase(DatabasePathFor(home)));
+    AdminDatabase db(home);
+    ASSERT_FALSE(db.OpenAdminDatabase(FlyersSlot, "vbdemoworkspace"));
+    ASSERT_FALSE(db.insertRow(FlyersSlot, "flyerlist", {{"FlyerID", 45}, {"ClubID", 12}, {"Name", "MULLER J"}}));
+    ASSERT_FALSE(db.insertRow(FlyersSlot, "birds", {{"BirdFlyerID", 45}, {"NatOrg", "AU"}, {"HatchYr", "24"},
+                                                    {"clubletters", "ABCD"}, {"bnumber", "001234"}}));
+    ASSERT_FALSE(db.insertRow(FlyersSlot, "birds", {{"BirdFlyerID", 77}, {"NatOrg", "AU"}, {"HatchYr", "24"},
+                                                    {"clubletters", "ABCD"}, {"bnumber", "001240"}}));
+}
+
 TEST_F(CliTrv, ReportsASavedRaceFileAsTheWindowWritesIt) {
-    ASSERT_FALSE(createAdminDatabase(DatabasePathFor(dir.path())));
-    {
-        AdminDatabase db(dir.path());
-        ASSERT_FALSE(db.OpenAdminDatabase(FlyersSlot, "vbdemoworkspace"));
-        ASSERT_FALSE(db.insertRow(FlyersSlot, "flyerlist", {{"FlyerID", 45}, {"ClubID", 12}, {"Name", "MULLER J"}}));
-        ASSERT_FALSE(db.insertRow(FlyersSlot, "birds", {{"BirdFlyerID", 45}, {"NatOrg", "AU"}, {"HatchYr", "24"},
-                                                        {"clubletters", "ABCD"}, {"bnumber", "001234"}}));
-        ASSERT_FALSE(db.insertRow(FlyersSlot, "birds", {{"BirdFlyerID", 77}, {"NatOrg", "AU"}, {"HatchYr", "24"},
-                                                        {"clubletters", "ABCD"}, {"bnumber", "001240"}}));
-    }
+    addReportFlyers(dir.path());
     ClockSimProcess sim(ini, {"--scenario", kRaceData + "/trv-race.sim"});
     ASSERT_TRUE(sim.started()) << sim.errorText().toStdString();
     const Run saved = cli({"trv"});
     ASSERT_EQ(saved.exitCode, 0) << saved.err.toStdString();
     const QString file = saved.out.trimmed();
 
-    const QByteArray expected =
-        "Pos       Owner Name               Band Number         Time           Date      \r\n"
-        "--------------------------------------------------------------------------------\r\n"
-        "1         MULLER J                 AU24ABCD001234      14:22:31       06/14   \r\n"
-        "2         Unknown flyer            AU23ABCD000912      14:29:08       06/14   \r\n";
+    const QByteArray& expected = kGoldenRaceReport;
     for (const QStringList& args : {QStringList{"report", file}, QStringList{"report", file, "--race", "1", "--text"}}) {
         const Run report = cli(args);
         EXPECT_EQ(report.exitCode, 0) << report.err.toStdString();
@@ -127,6 +134,25 @@ TEST_F(CliTrv, ReportsASavedRaceFileAsTheWindowWritesIt) {
     EXPECT_EQ(noFile.exitCode, 1);
     EXPECT_TRUE(noFile.err.contains("was not found")) << noFile.err.toStdString();
     EXPECT_EQ(cli({"report"}).exitCode, 2);
+}
+
+// A race file copied from a club's old disk may have a Latin-1 name: "races" lists it, and
+// "report" opens it by the name's bytes (as the shell completes it) or by its text (as
+// "races" shows it).
+TEST_F(CliTrv, ARaceFileWithALatin1NameIsListedAndReported) {
+    addReportFlyers(dir.path());
+    ASSERT_TRUE(QDir().mkpath(trv));
+    ASSERT_TRUE(writeRawNamed(trv, "RACE\xC9.045", bytesOf(kRaceData + "/trv-race.golden")));
+    const Run list = cli({"races", trv});
+    EXPECT_EQ(list.exitCode, 0) << list.err.toStdString();
+    EXPECT_EQ(list.out, QString::fromUtf8("RACEÉ.045\n"));
+
+    const QMap<QString, QString> env{{"TARVEL_TRV_DIR", trv}, {"TARVEL_HOME", dir.path()}};
+    for (const Run& report : {runCliBytes({"report", rawPath(trv, "RACE\xC9.045")}, env),
+                              cli({"report", trv + QString::fromUtf8("RACEÉ.045")})}) {
+        EXPECT_EQ(report.exitCode, 0) << report.err.toStdString();
+        EXPECT_EQ(report.out.toLatin1(), kGoldenRaceReport);
+    }
 }
 
 TEST_F(CliTrv, StopsWithoutAFileWhenTheModuleHasNoRaceData) {

@@ -8,14 +8,17 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QTimer>
+#include <cstdio>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <functional>
 
 #include "ClockFileName.h"
 #include "FileSizeLimit.h"
+#include "LocalFiles.h"
 #include "PortNames.h"
 #include "QtPrompts.h"
 #include "QtSerialPort.h"
@@ -23,6 +26,49 @@
 #include "WholeFile.h"
 
 using namespace tarvel;
+
+// Every name reads as text and that text opens the file again: UTF-8 names as UTF-8, any
+// other as Latin-1 (a byte-order mark or a valid sequence among other bytes included).
+TEST(LocalFiles, NamesOfAnyBytesReadAsTextThatOpensThemAgain) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir().mkdir(dir.filePath(QString::fromUtf8("Kür"))));
+    const QString folder = dir.filePath(QString::fromUtf8("Kür"));
+    const struct {
+        QByteArray bytes;
+        QString text;
+    } cases[] = {
+        {"utf8-\xC3\xA9", QString::fromUtf8("utf8-é")},
+        {"latin1-\xE9", QString::fromUtf8("latin1-é")},
+        {"\xEF\xBB\xBF" "bom", QChar(0xFEFF) + QStringLiteral("bom")},
+        {"mixed-\xC3\xA9\xE9", QString::fromUtf8("mixed-Ã©é")},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(localNameText(c.bytes), c.text) << c.bytes.toStdString();
+        // Made by the system's own call: Qt would write the name as UTF-8.
+        FILE* out = std::fopen((QFile::encodeName(folder) + '/' + c.bytes).constData(), "w");
+        ASSERT_NE(out, nullptr);
+        std::fputs(c.bytes.constData(), out);
+        std::fclose(out);
+        QFile in;
+        ASSERT_EQ(openRegularFile(in, folder + '/' + c.text), OpenedFile::Open) << c.bytes.toStdString();
+        EXPECT_EQ(in.readAll(), c.bytes);
+    }
+    QStringList listed;
+    for (const LocalEntry& e : localEntries(folder)) {
+        EXPECT_TRUE(e.regular && !e.directory);
+        listed << e.name;
+    }
+    listed.sort();
+    QStringList want;
+    for (const auto& c : cases) want << c.text;
+    want.sort();
+    EXPECT_EQ(listed, want);
+    QFile none;
+    EXPECT_EQ(openRegularFile(none, folder + "/missing"), OpenedFile::Missing);
+    QString reason;
+    EXPECT_EQ(openRegularFile(none, dir.path(), &reason), OpenedFile::NotRegular);
+    EXPECT_EQ(reason, QFileInfo(dir.path()).fileName() + " is not a regular file.");
+}
 
 TEST(PortNames, NumbersMapToDevicesOrToNothing) {
     QTemporaryDir dir;

@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include "RaceTestSupport.h"
+#include "RawFileNames.h"
 #include "frmRacefiles.h"
 
 namespace tarvel::test {
@@ -109,6 +110,21 @@ TEST(frmRacefiles, AClickKeepsTheFilesWholePathWithoutTheTrainingMark) {
         ASSERT_FALSE(chosen.isEmpty());
         EXPECT_EQ(chosen.takeLast().at(0).toString(), rig.folder + name);
     }
+}
+
+// A race file copied from a club's old disk may have a Latin-1 name: it is listed, read (its
+// training mark comes from its first line) and chosen by the name shown.
+TEST(frmRacefiles, AFileWithALatin1NameIsListedReadAndChosen) {
+    BrowserRig rig;
+    ASSERT_TRUE(QDir().mkpath(rig.folder));
+    QByteArray training(60, '0');
+    training[44] = '*';
+    ASSERT_TRUE(writeRawNamed(rig.folder, "TRAIN\xC9.002", training + "\r\n"));
+    rig.load();
+    const QString name = QString::fromUtf8("TRAINÉ.002");
+    EXPECT_EQ(rig.lines("List1"), QStringList{name + " T"});
+    rig.click(name + " T");
+    EXPECT_EQ(rig.selected, rig.folder + name);
 }
 
 TEST(frmRacefiles, EmptyOrMissingFolderListsNothingAndDisablesTheList) {
