@@ -14,6 +14,8 @@
 #include <functional>
 #include <limits>
 #include <optional>
+#include <tuple>
+#include <vector>
 
 #include "AdminDatabase.h"
 #include "DatabaseBackups.h"
@@ -31,6 +33,8 @@ const QStringList kTables = {QStringLiteral("clubs"), QStringLiteral("flyerlist"
 constexpr int kDamaged = 11;  // the engine's number for a malformed file
 // Beside the repair's working file: the damaged file's copy whose schema was put right.
 constexpr char kDamagedCopySuffix[] = "-source";
+// Rows the repair writes with one statement.
+constexpr size_t kBatch = 64;
 
 void step(const MaintenanceHook& hook, MaintenanceStep s) {
     if (hook) hook(s);
@@ -320,6 +324,9 @@ class TableRecovery {
     TableRecovery(FileConnection& old, FileConnection& work, const QString& table,
                   RepairResult& result)
         : old_(old), work_(work), table_(table), result_(result) {}
+    ~TableRecovery() { dropHeld(); }
+    TableRecovery(const TableRecovery&) = delete;
+    TableRecovery& operator=(const TableRecovery&) = delete;
 
     DbError run();
 
@@ -332,7 +339,11 @@ class TableRecovery {
     Read step(sqlite3_stmt* statement);
     Read first(qint64 from);
     DbError nextReadable(qint64 from, std::optional<qint64>& next);
+    // The row the statement stands on, written with the rows held before it.
     DbError copy(sqlite3_stmt* row, bool inLine);
+    DbError flush();
+    DbError insert(sqlite3_value* const* values, bool inLine);
+    void dropHeld();
     DbError readError() const;
 
     FileConnection& old_;
@@ -344,6 +355,10 @@ class TableRecovery {
     std::unique_ptr<StatementHandle> byRowid_;  // one row of the old file
     std::unique_ptr<StatementHandle> insert_;   // one row into the new file
     std::unique_ptr<StatementHandle> replace_;  // one row in place of the one holding its number
+    std::unique_ptr<StatementHandle> batch_;    // kBatch rows into the new file
+    // Rows read and not yet written: a statement per row costs more than the engine's work.
+    std::vector<sqlite3_value*> held_;
+    std::vector<bool> heldInLine_;
     bool present_ = false;
     QSet<qint64> known_;  // rows that an index of the damaged file lists
     qint64 listed_ = -1;  // the rows of an index that reads to its end; -1: none does
@@ -364,19 +379,22 @@ DbError TableRecovery::prepare() {
     const QString list = both.join(QStringLiteral(", "));
     const QString select =
         QStringLiteral("SELECT rowid, %2 FROM %1 WHERE ").arg(quoted(table_), list);
-    QStringList marks;
-    for (int i = 1; i <= columns_; ++i) marks << u'?' + QString::number(i);
+    const QStringList marks(columns_, QStringLiteral("?"));
     sqlite3* old = old_.handle();
     // The old file's statements fail to prepare when its table cannot be read at all.
     if (prepareStatement(old, select + QStringLiteral("rowid >= ?1 ORDER BY rowid"), scan_) ||
         prepareStatement(old, select + QStringLiteral("rowid = ?1"), byRowid_))
         return {};
-    for (auto [verb, statement] : {std::pair{"INSERT", &insert_}, {"INSERT OR REPLACE", &replace_}})
-        if (DbError e = prepareStatement(
-                work_.handle(),
-                QStringLiteral("%1 INTO %2 (%3) VALUES (%4)")
-                    .arg(QLatin1String(verb), quoted(table_), list, marks.join(u',')),
-                *statement))
+    const QString values = u'(' + marks.join(u',') + u')';
+    const QString rows = QStringList(qsizetype(kBatch), values).join(u',');
+    for (auto [verb, statement, marked] : {std::tuple{"INSERT", &insert_, values},
+                                           {"INSERT OR REPLACE", &replace_, values},
+                                           {"INSERT", &batch_, rows}})
+        if (DbError e =
+                prepareStatement(work_.handle(),
+                                 QStringLiteral("%1 INTO %2 (%3) VALUES %4")
+                                     .arg(QLatin1String(verb), quoted(table_), list, marked),
+                                 *statement))
             return e;
     present_ = true;
     return {};
@@ -427,14 +445,49 @@ Read TableRecovery::first(qint64 from) {
 }
 
 DbError TableRecovery::copy(sqlite3_stmt* row, bool inLine) {
-    int rc = SQLITE_DONE;
-    for (StatementHandle* insert : {insert_.get(), replace_.get()}) {
-        // Each stored value as it is: a damaged text stays the bytes it was read as.
-        for (int i = 1; i <= columns_; ++i)
-            sqlite3_bind_value(insert->stmt, i, sqlite3_column_value(row, i));
-        rc = sqlite3_step(insert->stmt);
+    // Each stored value as it is: a damaged text stays the bytes it was read as.
+    for (int i = 1; i <= columns_; ++i) {
+        held_.push_back(sqlite3_value_dup(sqlite3_column_value(row, i)));
+        if (!held_.back()) return {7, QStringLiteral("Out of memory.")};
+    }
+    heldInLine_.push_back(inLine);
+    return heldInLine_.size() == kBatch ? flush() : DbError{};
+}
+
+DbError TableRecovery::flush() {
+    const size_t rows = heldInLine_.size();
+    bool written = false;
+    if (rows == kBatch) {
+        for (size_t i = 0; i < held_.size(); ++i)
+            sqlite3_bind_value(batch_->stmt, int(i) + 1, held_[i]);
+        const int rc = sqlite3_step(batch_->stmt);
         const DbError error = rc == SQLITE_DONE ? DbError{} : engineError(work_.handle());
-        sqlite3_reset(insert->stmt);
+        sqlite3_reset(batch_->stmt);
+        if (error && (rc & 0xff) != SQLITE_CONSTRAINT) {
+            dropHeld();
+            return {
+                error.number,
+                QStringLiteral("'%1' cannot be written: %2").arg(work_.path(), error.description)};
+        }
+        written = !error;
+    }
+    // Rows fewer than a batch, or a batch of which one row's number is taken: one by one.
+    for (size_t r = 0; !written && r < rows; ++r) {
+        if (DbError e = insert(held_.data() + r * size_t(columns_), heldInLine_[r])) {
+            dropHeld();
+            return e;
+        }
+    }
+    dropHeld();
+    return {};
+}
+
+DbError TableRecovery::insert(sqlite3_value* const* values, bool inLine) {
+    for (StatementHandle* statement : {insert_.get(), replace_.get()}) {
+        for (int i = 0; i < columns_; ++i) sqlite3_bind_value(statement->stmt, i + 1, values[i]);
+        const int rc = sqlite3_step(statement->stmt);
+        const DbError error = rc == SQLITE_DONE ? DbError{} : engineError(work_.handle());
+        sqlite3_reset(statement->stmt);
         if (!error) return {};
         if ((rc & 0xff) != SQLITE_CONSTRAINT)
             return {
@@ -445,6 +498,12 @@ DbError TableRecovery::copy(sqlite3_stmt* row, bool inLine) {
         if (!inLine) return {};
     }
     return {};
+}
+
+void TableRecovery::dropHeld() {
+    for (sqlite3_value* v : held_) sqlite3_value_free(v);
+    held_.clear();
+    heldInLine_.clear();
 }
 
 DbError TableRecovery::nextReadable(qint64 from, std::optional<qint64>& next) {
@@ -506,15 +565,15 @@ DbError TableRecovery::scan() {
             if (inLine) last = rowid;
             read = step(scan_->stmt);
         }
-        if (read == Read::End) return {};
+        if (read == Read::End) return flush();
         if (read == Read::Failed) return readError();
         // The row after the last one read cannot be read.
         skipped_ = true;
-        if (last == kMax || (!last && start == kMax)) return {};
+        if (last == kMax || (!last && start == kMax)) return flush();
         const qint64 from = last && *last >= start ? *last + 1 : start + 1;
         std::optional<qint64> next;
         if (DbError e = nextReadable(from, next)) return e;
-        if (!next) return {};
+        if (!next) return flush();
         start = *next;
     }
 }
@@ -552,7 +611,7 @@ DbError TableRecovery::lookUpMissing(qint64& notFound) {
         }
     }
     sqlite3_reset(row);
-    return {};
+    return flush();
 }
 
 DbError TableRecovery::run() {
