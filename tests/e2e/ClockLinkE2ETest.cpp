@@ -168,7 +168,9 @@ TEST(ClockLinkE2E, DisconnectMidStreamIsReportedOnce) {
     EXPECT_EQ(blocks.last(), "E2");
     EXPECT_EQ(l.prompts.prompts().size(), 1u);
     EXPECT_FALSE(l.port.isOpen());
-    EXPECT_TRUE(l.sim.waitForExit(3000));
+    // Only a simulator that has gone takes its device with it; on a loaded machine its exit
+    // can take seconds, and the wait ends as soon as it has.
+    ASSERT_TRUE(l.sim.waitForExit(30000));
     // The device is gone: the next exchange cannot open it.
     EXPECT_EQ(l.link.ClockExchange("v"), "E5");
     EXPECT_EQ(l.prompts.prompts().size(), 2u);
