@@ -163,12 +163,21 @@ TEST(ClockLinkE2E, ReplyWithoutEtxIsE3) {
 TEST(ClockLinkE2E, DisconnectMidStreamIsReportedOnce) {
     Link l(scenario("demo") << "--disconnect-after" << "4");
     ASSERT_TRUE(l.sim.started());
+    // The port is a link to the pseudo-terminal, as a USB adapter's name is, so that the
+    // device can vanish for good: a freed pseudo-terminal's number is soon taken again by
+    // another program's, which would answer in its place.
+    const QString adapter = l.dir.filePath("ttyUSB-adapter");
+    ASSERT_TRUE(QFile::link(l.sim.device(), adapter));
+    ASSERT_TRUE(l.settings.setValue("Ports", "COM20", adapter));
     const QList<QByteArray> blocks = readStream(l.link, 'W');
     ASSERT_FALSE(blocks.isEmpty());
     EXPECT_EQ(blocks.last(), "E2");
     EXPECT_EQ(l.prompts.prompts().size(), 1u);
     EXPECT_FALSE(l.port.isOpen());
-    EXPECT_TRUE(l.sim.waitForExit(3000));
+    // Only a simulator that has gone takes its device with it; on a loaded machine its exit
+    // can take seconds, and the wait ends as soon as it has.
+    ASSERT_TRUE(l.sim.waitForExit(30000));
+    QFile::remove(adapter);
     // The device is gone: the next exchange cannot open it.
     EXPECT_EQ(l.link.ClockExchange("v"), "E5");
     EXPECT_EQ(l.prompts.prompts().size(), 2u);
