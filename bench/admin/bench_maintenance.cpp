@@ -2,13 +2,22 @@
 // VACUUM INTO, sync, check, rename) and the share of each step. Also the repair of the same
 // file with one birds page damaged. Prints medians.
 // Usage: bench_maintenance [RUNS]
+//
+// With --damage, no timing but what a repair gets back: copies of a database of 400 flyers
+// with 500 birds each (200,000 birds), each with BYTES bytes changed at random (seeds 1 to
+// COPIES), and one copy cut to a third of its pages; per copy the rows recovered, those among
+// them that are the original rows unchanged, and the rows counted lost.
+// Usage: bench_maintenance --damage [COPIES [BYTES]]
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
+#include <QMap>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -18,6 +27,7 @@
 #include "AdminDatabase.h"
 #include "DatabaseBackups.h"
 #include "DatabaseMaintenance.h"
+#include "FileDamage.h"
 
 using namespace tarvel;
 
@@ -25,6 +35,7 @@ namespace {
 
 constexpr int kFlyers = 1000;
 constexpr int kBirdsPerFlyer = 500;
+constexpr int kDamagedFlyers = 400;
 
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
@@ -32,7 +43,7 @@ double median(std::vector<double> v) {
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-bool fill(const QString& path) {
+bool fill(const QString& path, int flyers = kFlyers) {
     bool ok = true;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "bench-fill");
@@ -47,7 +58,7 @@ bool fill(const QString& path) {
                  "Phone, Longitude, Latitude) VALUES (1, ?, 'Empty', 'Empty', 'Empty', "
                  "'Empty', '0', '0')") &&
              bird.prepare("INSERT INTO birds VALUES (?, 'AU', '24', ?, ?, 'C', ?, 'NONE', '0')");
-        for (int f = 1; ok && f <= kFlyers; ++f) {
+        for (int f = 1; ok && f <= flyers; ++f) {
             flyer.addBindValue(QStringLiteral("Flyer %1").arg(f));
             ok = flyer.exec();
             for (int b = 0; ok && b < kBirdsPerFlyer; ++b) {
@@ -130,10 +141,88 @@ void report(const char* what, const std::vector<Timed>& runs) {
     }
 }
 
+// Every row of every table by table and rowid, its columns joined.
+QMap<QString, QHash<qint64, QString>> rowsOf(const QString& path) {
+    QMap<QString, QHash<qint64, QString>> rows;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "bench-rows");
+        db.setDatabaseName(path);
+        if (db.open()) {
+            for (const char* table : {"clubs", "flyerlist", "birds", "orte"}) {
+                QSqlQuery q(db);
+                q.setForwardOnly(true);
+                if (!q.exec(QStringLiteral("SELECT rowid, * FROM %1").arg(table))) continue;
+                while (q.next()) {
+                    QStringList cells;
+                    for (int i = 1; i < q.record().count(); ++i) cells << q.value(i).toString();
+                    rows[table].insert(q.value(0).toLongLong(), cells.join(u'|'));
+                }
+            }
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("bench-rows");
+    return rows;
+}
+
+int damageRuns(int copies, int bytes) {
+    QTemporaryDir folder;
+    const QString path = DatabasePathFor(folder.path());
+    const QString intact = folder.filePath("intact.copy");
+    if (createAdminDatabase(intact) || !fill(intact, kDamagedFlyers)) return 1;
+    const auto original = rowsOf(intact);
+    qint64 total = 0;
+    for (const auto& table : original) total += table.size();
+    std::printf("database: %d flyers x %d birds, %lld rows, %.1f MB\n", kDamagedFlyers,
+                kBirdsPerFlyer, total, QFileInfo(intact).size() / 1e6);
+
+    // Each copy damaged by seed, or (seed 0) cut to a third of its pages.
+    auto run = [&](int seed) {
+        for (const QString& f : QDir(folder.path()).entryList(QDir::Files))
+            if (f != QLatin1String("intact.copy")) QFile::remove(folder.filePath(f));
+        QFile::copy(intact, path);
+        if (seed > 0) {
+            if (!test::damageBytes(path, quint32(seed), bytes)) return false;
+            std::printf("seed %2d, %d bytes: ", seed, bytes);
+        } else {
+            QFile::resize(path, QFileInfo(path).size() / 4096 / 3 * 4096);
+            std::printf("cut to a third: ");
+        }
+        RepairResult result;
+        QElapsedTimer clock;
+        clock.start();
+        const DbError e = repairDatabaseFile(path, result);
+        const double seconds = clock.elapsed() / 1e3;
+        if (e) {
+            std::printf("FAILED after %.1f s: %s\n", seconds, qPrintable(e.description));
+            return false;
+        }
+        const auto repaired = rowsOf(path);
+        qint64 unchanged = 0;
+        for (auto t = repaired.cbegin(); t != repaired.cend(); ++t)
+            for (auto r = t.value().cbegin(); r != t.value().cend(); ++r)
+                if (original.value(t.key()).value(r.key()) == r.value()) ++unchanged;
+        std::printf(
+            "repaired in %.1f s, %lld rows recovered (%.3f%%), %lld of them unchanged, "
+            "%lld lost%s\n",
+            seconds, result.recovered, 100.0 * result.recovered / total, unchanged, result.lost,
+            result.lostUncounted ? " and more not counted" : "");
+        return true;
+    };
+    int repaired = 0;
+    for (int seed = 1; seed <= copies; ++seed) repaired += run(seed) ? 1 : 0;
+    std::printf("repaired %d of %d copies\n", repaired, copies);
+    run(0);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    if (argc > 1 && QLatin1String(argv[1]) == QLatin1String("--damage"))
+        return damageRuns(argc > 2 ? std::max(1, atoi(argv[2])) : 16,
+                          argc > 3 ? std::max(1, atoi(argv[3])) : 100);
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
     QTemporaryDir folder;
     const QString path = DatabasePathFor(folder.path());

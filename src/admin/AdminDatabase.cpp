@@ -6,7 +6,6 @@
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
-#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QUrl>
 #include <algorithm>
@@ -14,6 +13,7 @@
 #include <sqlite3.h>
 #include <vector>
 
+#include "EngineStatement.h"
 #include "SchemaSql.h"
 
 namespace tarvel {
@@ -121,7 +121,7 @@ int currentSchemaVersion() {
 }
 
 DbError readOnlyError(const QString& databasePath) {
-    const QFileInfo file(databasePath);
+    const QFileInfo file(realDatabasePath(databasePath));
     if ((file.exists() && !hasWriteBit(file)) || !hasWriteBit(QFileInfo(file.absolutePath())))
         return {kCannotWrite, QStringLiteral("'%1' cannot be opened for writing: it is read-only.")
                                   .arg(databasePath)};
@@ -386,42 +386,12 @@ DbError AdminDatabase::deleteRows(Slot slot, const QString& table, const Conditi
     return {};
 }
 
-// The engine's own statement behind a PreparedStatement: Qt's binding costs more than the
-// engine's work when the same statement runs half a million times.
-class StatementHandle {
-  public:
-    ~StatementHandle() { sqlite3_finalize(stmt); }
-    sqlite3* db = nullptr;
-    sqlite3_stmt* stmt = nullptr;
-};
-
 namespace {
-
-// The connection's engine handle; null when the driver is not the SQLite one.
-sqlite3* engineHandle(const QSqlDatabase& db) {
-    const QVariant v = db.driver() ? db.driver()->handle() : QVariant();
-    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0) return nullptr;
-    return *static_cast<sqlite3* const*>(v.constData());
-}
-
-DbError engineError(sqlite3* db) {
-    return dbErrorFrom(QSqlError(QString(), QString::fromUtf8(sqlite3_errmsg(db)),
-                                 QSqlError::StatementError,
-                                 QString::number(sqlite3_extended_errcode(db))));
-}
 
 DbError prepareStatement(const QString& connection, const QString& sql,
                          std::unique_ptr<StatementHandle>& out) {
     if (connection.isEmpty()) return {kNotOpen, QStringLiteral("The database is not open.")};
-    auto handle = std::make_unique<StatementHandle>();
-    handle->db = engineHandle(QSqlDatabase::database(connection, false));
-    if (!handle->db) return {kNotOpen, QStringLiteral("The database is not open.")};
-    const QByteArray text = sql.toUtf8();
-    if (sqlite3_prepare_v2(handle->db, text.constData(), int(text.size()), &handle->stmt,
-                           nullptr) != SQLITE_OK)
-        return engineError(handle->db);
-    out = std::move(handle);
-    return {};
+    return prepareStatement(engineHandle(QSqlDatabase::database(connection, false)), sql, out);
 }
 
 }  // namespace

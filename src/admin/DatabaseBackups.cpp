@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 
+#include "DatabaseHold.h"
 #include "DurableFiles.h"
 #include "FileConnection.h"
 
@@ -38,7 +39,7 @@ bool newerFirst(const DatabaseBackup& a, const DatabaseBackup& b) {
 }  // namespace
 
 QList<DatabaseBackup> listBackups(const QString& databasePath) {
-    const QFileInfo database(databasePath);
+    const QFileInfo database(realDatabasePath(databasePath));
     const QRegularExpression pattern = backupPattern(database);
     QList<DatabaseBackup> backups;
     for (const QFileInfo& f : database.absoluteDir().entryInfoList(QDir::Files)) {
@@ -58,7 +59,8 @@ QString backupLine(const DatabaseBackup& backup) {
            QFileInfo(backup.path).fileName();
 }
 
-DbError backupDatabase(const QString& databasePath, QString* backupPath, const QDateTime& now) {
+DbError backupDatabase(const QString& path, QString* backupPath, const QDateTime& now) {
+    const QString databasePath = realDatabasePath(path);
     const QFileInfo database(databasePath);
     if (!database.exists())
         return {kFileNotFound, QStringLiteral("Could not find file '%1'.").arg(databasePath)};

@@ -2,7 +2,8 @@
 // Copies of the database kept beside it before anything rewrites it (compaction, repair,
 // restore, the DOS import), named after the local date and time they were made:
 // "zevorizovu-2025-01-31-140509.mdb"; a second copy within the same second is
-// "zevorizovu-2025-01-31-140509-2.mdb". The ten newest are kept.
+// "zevorizovu-2025-01-31-140509-2.mdb". The ten newest are kept. They lie beside the real file
+// of a database that is a symbolic link, named after it (realDatabasePath).
 #include <QDateTime>
 #include <QList>
 #include <QString>

@@ -1,7 +1,9 @@
 #include "DatabaseHold.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QThread>
 #include <cerrno>
 #include <cstring>
@@ -14,8 +16,19 @@
 
 namespace tarvel {
 
+QString realDatabasePath(const QString& databasePath) {
+    QFileInfo file(databasePath);
+    const QString canonical = file.canonicalFilePath();
+    if (!canonical.isEmpty()) return canonical;
+    // A chain of links as long as the system follows, and no longer: a loop ends.
+    for (int hops = 0; file.isSymbolicLink() && hops < 40; ++hops)
+        file = QFileInfo(file.symLinkTarget());
+    const QString folder = file.absoluteDir().canonicalPath();
+    return folder.isEmpty() ? file.absoluteFilePath() : QDir(folder).filePath(file.fileName());
+}
+
 QString DatabaseHold::lockPathFor(const QString& databasePath) {
-    return databasePath + QStringLiteral(".lock");
+    return realDatabasePath(databasePath) + QStringLiteral(".lock");
 }
 
 #ifdef Q_OS_UNIX

@@ -11,6 +11,13 @@
 
 namespace tarvel {
 
+// The file a database path names once every symbolic link on the way is followed. The
+// database may be a link to a file elsewhere (a shared folder, a synced disk): the lock, the
+// working files, the backups and the replacement all go to that one real file, so that every
+// program finds the same lock and the same backups whether it opens the link or the file,
+// and the link stays a link. A missing file resolves as far as its links and folder exist.
+QString realDatabasePath(const QString& databasePath);
+
 class DatabaseHold {
   public:
     enum class Kind { Shared, Exclusive };
@@ -25,7 +32,7 @@ class DatabaseHold {
     DatabaseHold(const DatabaseHold&) = delete;
     DatabaseHold& operator=(const DatabaseHold&) = delete;
 
-    // The companion file of a database file.
+    // The companion file of a database file, beside its real file.
     static QString lockPathFor(const QString& databasePath);
 
     // Waits up to waitMs for the lock; a hold already taken is given up first.

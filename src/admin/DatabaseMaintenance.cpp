@@ -1,5 +1,7 @@
 #include "DatabaseMaintenance.h"
 
+#include <sqlite3.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -8,16 +10,18 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
-#include <QUrl>
 #include <algorithm>
 #include <functional>
 #include <limits>
 #include <optional>
+#include <tuple>
+#include <vector>
 
 #include "AdminDatabase.h"
 #include "DatabaseBackups.h"
 #include "DatabaseHold.h"
 #include "DurableFiles.h"
+#include "EngineStatement.h"
 #include "FileConnection.h"
 
 namespace tarvel {
@@ -27,8 +31,10 @@ namespace {
 const QStringList kTables = {QStringLiteral("clubs"), QStringLiteral("flyerlist"),
                              QStringLiteral("birds"), QStringLiteral("orte")};
 constexpr int kDamaged = 11;  // the engine's number for a malformed file
-// Rows copied by one statement of the repair; halved down to one around damage.
-constexpr int kRepairChunk = 4096;
+// Beside the repair's working file: the damaged file's copy whose schema was put right.
+constexpr char kDamagedCopySuffix[] = "-source";
+// Rows the repair writes with one statement.
+constexpr size_t kBatch = 64;
 
 void step(const MaintenanceHook& hook, MaintenanceStep s) {
     if (hook) hook(s);
@@ -73,7 +79,8 @@ DbError holdForReplacing(DatabaseHold& hold, const QString& databasePath) {
 
 DbError removeWorkFile(const QString& work) {
     // A stopped earlier run may have left its working file (and SQLite its journal).
-    for (const QString& f : {work, work + QStringLiteral("-journal")}) {
+    for (const QString& f :
+         {work, work + QStringLiteral("-journal"), work + QLatin1String(kDamagedCopySuffix)}) {
         if (!removeIfPresent(f))
             return {kDiskError,
                     QStringLiteral("The left-over working file '%1' cannot be removed.").arg(f)};
@@ -218,185 +225,365 @@ DbError compactHeld(const QString& databasePath, const MaintenanceHook& hook, QS
 }
 
 // ---- Repair ----
+//
+// The damaged file is read on a connection of its own and the new file written through
+// another, a row at a time through the engine's own statements, so that each failure is
+// known by the side it came from and by its kind. Damage in the old file loses that row, or
+// the rows of a stretch that cannot be read, and the reading goes on past it; a new file that
+// is full or cannot be written stops the repair.
 
-struct Probe {
-    bool read = false;  // the statement ran to its end
-    bool row = false;   // and found a row
-};
+// What the old file answers when the bytes it reads are not the bytes it wrote.
+bool isDamage(int rc) {
+    switch (rc & 0xff) {
+        case SQLITE_CORRUPT:
+        case SQLITE_NOTADB:
+        case SQLITE_IOERR:   // a sector that cannot be read
+        case SQLITE_TOOBIG:  // a length field beyond any value the file can hold
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Reads what is left of a damaged file: the page count in its header is not trusted (the
+// file may have been cut short), entries of its schema that no longer parse are passed over,
+// and each page's cells are checked before any of them is read.
+DbError openDamaged(FileConnection& c) {
+    if (DbError e = c.open()) return e;
+    for (const char* pragma : {"PRAGMA writable_schema = ON", "PRAGMA cell_size_check = ON"})
+        if (DbError e = c.exec(QLatin1String(pragma))) return e;
+    return {};
+}
+
+// The columns a file's schema says the table stores (the generated keys are made by each file
+// itself), and the one that is the rowid, if any; none when the table's entry cannot be read.
+DbError storedColumns(FileConnection& c, const QString& table, QStringList& names,
+                      QString* rowidColumn = nullptr) {
+    QSqlQuery q(c.database());
+    if (!q.exec(QStringLiteral("PRAGMA table_xinfo(%1)").arg(quoted(table))))
+        return dbErrorFrom(q.lastError());
+    QStringList keys;
+    QString keyType;
+    while (q.next()) {
+        if (q.value(QStringLiteral("hidden")).toInt() != 0) continue;
+        names << q.value(QStringLiteral("name")).toString();
+        if (q.value(QStringLiteral("pk")).toInt() > 0) {
+            keys << names.last();
+            keyType = q.value(QStringLiteral("type")).toString();
+        }
+    }
+    if (rowidColumn && keys.size() == 1 &&
+        keyType.compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0)
+        *rowidColumn = keys.first();
+    return q.lastError().isValid() ? dbErrorFrom(q.lastError()) : DbError{};
+}
+
+// Every version of ours stores the same columns of a table in the same order, and only ever
+// adds more: a table's entry in the damaged file that names other columns, or none because
+// it no longer parses, had a byte of its text changed. Such entries are put right from the
+// new file's schema in a copy of the damaged file (the file itself is never written), and
+// the rows are read from the copy. made: a copy was needed.
+DbError describeAgain(FileConnection& old, FileConnection& work, const QString& copy, bool& made) {
+    made = false;
+    QStringList wrong;
+    for (const QString& table : kTables) {
+        QStringList theirs, mine;
+        storedColumns(old, table, theirs);
+        if (DbError e = storedColumns(work, table, mine)) return e;
+        bool same = !theirs.isEmpty() && theirs.size() <= mine.size();
+        for (qsizetype i = 0; same && i < theirs.size(); ++i)
+            same = theirs[i].compare(mine[i], Qt::CaseInsensitive) == 0;
+        if (!same) wrong << table;
+    }
+    if (wrong.isEmpty()) return {};
+    if (!QFile::copy(old.path(), copy))
+        return {kDiskError, QStringLiteral("'%1' cannot be copied to '%2'.").arg(old.path(), copy)};
+    made = true;
+    FileConnection c(copy, FileConnection::Mode::ReadWrite);
+    if (DbError e = openDamaged(c)) return e;
+    for (const QString& table : wrong) {
+        QVariant sql;
+        if (DbError e = work.value(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = "
+                                                  "'table' AND name = ?"),
+                                   sql, {table}))
+            return e;
+        // Found by its name, or by the name of its table. An entry that is not found, or
+        // whose page does not take the change, leaves the table lost.
+        c.exec(QStringLiteral("UPDATE sqlite_master SET name = ?, tbl_name = ?, sql = ? WHERE "
+                              "type = 'table' AND (name = ? COLLATE NOCASE OR tbl_name = ? "
+                              "COLLATE NOCASE)"),
+               {table, table, sql, table, table});
+    }
+    return {};
+}
+
+enum class Read { Row, End, Damaged, Failed };
 
 class TableRecovery {
   public:
-    TableRecovery(FileConnection& work, const QString& table, RepairResult& result)
-        : work_(work), table_(table), result_(result) {}
+    TableRecovery(FileConnection& old, FileConnection& work, const QString& table,
+                  RepairResult& result)
+        : old_(old), work_(work), table_(table), result_(result) {}
+    ~TableRecovery() { dropHeld(); }
+    TableRecovery(const TableRecovery&) = delete;
+    TableRecovery& operator=(const TableRecovery&) = delete;
 
     DbError run();
 
   private:
-    DbError columns();
+    DbError prepare();
     void knownRows();
     DbError scan();
-    DbError lookUpMissing();
-    Probe readable(const QString& where, qint64 rowid);
-    std::optional<qint64> nextReadable(qint64 unreadable);
-    DbError copy(const QString& where, const QVariantList& values, int* copied);
+    // Rows an index lists that the scan did not find; notFound: those not there either.
+    DbError lookUpMissing(qint64& notFound);
+    Read step(sqlite3_stmt* statement);
+    Read first(qint64 from);
+    DbError nextReadable(qint64 from, std::optional<qint64>& next);
+    // The row the statement stands on, written with the rows held before it.
+    DbError copy(sqlite3_stmt* row, bool inLine);
+    DbError flush();
+    DbError insert(sqlite3_value* const* values, bool inLine);
+    void dropHeld();
+    DbError readError() const;
 
+    FileConnection& old_;
     FileConnection& work_;
     QString table_;
     RepairResult& result_;
-    QString list_;  // the columns both files store, with the rowid unless a column is it
+    int columns_ = 0;
+    std::unique_ptr<StatementHandle> scan_;     // rows from a rowid on, in the old file
+    std::unique_ptr<StatementHandle> byRowid_;  // one row of the old file
+    std::unique_ptr<StatementHandle> insert_;   // one row into the new file
+    std::unique_ptr<StatementHandle> replace_;  // one row in place of the one holding its number
+    std::unique_ptr<StatementHandle> batch_;    // kBatch rows into the new file
+    // Rows read and not yet written: a statement per row costs more than the engine's work.
+    std::vector<sqlite3_value*> held_;
+    std::vector<bool> heldInLine_;
     bool present_ = false;
     QSet<qint64> known_;  // rows that an index of the damaged file lists
-    bool knownComplete_ = false;
+    qint64 listed_ = -1;  // the rows of an index that reads to its end; -1: none does
     bool skipped_ = false;
 };
 
-DbError TableRecovery::columns() {
-    // The stored columns of each file; the generated keys are made by the new file itself.
-    auto stored = [&](const QString& schema, QStringList& names, QString* rowidColumn) {
-        QSqlQuery q(work_.database());
-        if (!q.exec(QStringLiteral("PRAGMA %1.table_xinfo(%2)").arg(schema, quoted(table_))))
-            return dbErrorFrom(q.lastError());
-        QStringList keys;
-        QString keyType;
-        while (q.next()) {
-            if (q.value(QStringLiteral("hidden")).toInt() != 0) continue;
-            names << q.value(QStringLiteral("name")).toString();
-            if (q.value(QStringLiteral("pk")).toInt() > 0) {
-                keys << names.last();
-                keyType = q.value(QStringLiteral("type")).toString();
-            }
-        }
-        if (rowidColumn && keys.size() == 1 &&
-            keyType.compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0)
-            *rowidColumn = keys.first();
-        return q.lastError().isValid() ? dbErrorFrom(q.lastError()) : DbError{};
-    };
+DbError TableRecovery::prepare() {
     QStringList mine, theirs;
     QString rowidColumn;
-    if (DbError e = stored(QStringLiteral("main"), mine, &rowidColumn)) return e;
+    if (DbError e = storedColumns(work_, table_, mine, &rowidColumn)) return e;
     // A table whose entry cannot be read is lost as a whole, with no count of its rows.
-    if (stored(QStringLiteral("damaged"), theirs, nullptr) || theirs.isEmpty()) return {};
-    present_ = true;
+    if (storedColumns(old_, table_, theirs) || theirs.isEmpty()) return {};
     QStringList both;
     if (rowidColumn.isEmpty()) both << QStringLiteral("rowid");
     for (const QString& c : mine)
         if (theirs.contains(c, Qt::CaseInsensitive)) both << quoted(c);
-    list_ = both.join(QStringLiteral(", "));
+    columns_ = int(both.size());
+    const QString list = both.join(QStringLiteral(", "));
+    const QString select =
+        QStringLiteral("SELECT rowid, %2 FROM %1 WHERE ").arg(quoted(table_), list);
+    const QStringList marks(columns_, QStringLiteral("?"));
+    sqlite3* old = old_.handle();
+    // The old file's statements fail to prepare when its table cannot be read at all.
+    if (prepareStatement(old, select + QStringLiteral("rowid >= ?1 ORDER BY rowid"), scan_) ||
+        prepareStatement(old, select + QStringLiteral("rowid = ?1"), byRowid_))
+        return {};
+    const QString values = u'(' + marks.join(u',') + u')';
+    const QString rows = QStringList(qsizetype(kBatch), values).join(u',');
+    for (auto [verb, statement, marked] : {std::tuple{"INSERT", &insert_, values},
+                                           {"INSERT OR REPLACE", &replace_, values},
+                                           {"INSERT", &batch_, rows}})
+        if (DbError e =
+                prepareStatement(work_.handle(),
+                                 QStringLiteral("%1 INTO %2 (%3) VALUES %4")
+                                     .arg(QLatin1String(verb), quoted(table_), list, marked),
+                                 *statement))
+            return e;
+    present_ = true;
     return {};
 }
 
 void TableRecovery::knownRows() {
     // An index is a second list of the table's rows, kept on pages of its own: the rows it
     // lists that the table cannot give back are the rows lost.
-    QSqlQuery names(work_.database());
+    QSqlQuery names(old_.database());
     QStringList indexes;
     names.prepare(
-        QStringLiteral("SELECT name FROM damaged.sqlite_master WHERE type = 'index' "
+        QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' "
                        "AND tbl_name = ? COLLATE NOCASE"));
     names.addBindValue(table_);
     if (names.exec())
         while (names.next()) indexes << names.value(0).toString();
     for (const QString& index : indexes) {
-        QSqlQuery q(work_.database());
+        QSqlQuery q(old_.database());
         q.setForwardOnly(true);
-        if (!q.exec(QStringLiteral("SELECT rowid FROM damaged.%1 INDEXED BY %2")
+        if (!q.exec(QStringLiteral("SELECT rowid FROM %1 INDEXED BY %2")
                         .arg(quoted(table_), quoted(index))))
             continue;
-        while (q.next()) known_.insert(q.value(0).toLongLong());
+        qint64 rows = 0;
+        for (; q.next(); ++rows) known_.insert(q.value(0).toLongLong());
         if (!q.lastError().isValid()) {
-            knownComplete_ = true;
+            listed_ = rows;
             return;
         }
     }
 }
 
-DbError TableRecovery::copy(const QString& where, const QVariantList& values, int* copied) {
-    QSqlQuery q(work_.database());
-    if (!q.prepare(QStringLiteral("INSERT INTO main.%1 (%2) SELECT %2 FROM damaged.%1 WHERE %3")
-                       .arg(quoted(table_), list_, where)))
-        return dbErrorFrom(q.lastError());
-    for (const QVariant& v : values) q.addBindValue(v);
-    if (!q.exec()) return dbErrorFrom(q.lastError());
-    *copied = q.numRowsAffected();
+DbError TableRecovery::readError() const {
+    const DbError e = engineError(old_.handle());
+    return {e.number, QStringLiteral("'%1' cannot be read: %2").arg(old_.path(), e.description)};
+}
+
+Read TableRecovery::step(sqlite3_stmt* statement) {
+    const int rc = sqlite3_step(statement);
+    if (rc == SQLITE_ROW) return Read::Row;
+    if (rc == SQLITE_DONE) return Read::End;
+    return isDamage(rc) ? Read::Damaged : Read::Failed;
+}
+
+Read TableRecovery::first(qint64 from) {
+    sqlite3_reset(scan_->stmt);
+    sqlite3_bind_int64(scan_->stmt, 1, from);
+    return step(scan_->stmt);
+}
+
+DbError TableRecovery::copy(sqlite3_stmt* row, bool inLine) {
+    // Each stored value as it is: a damaged text stays the bytes it was read as.
+    for (int i = 1; i <= columns_; ++i) {
+        held_.push_back(sqlite3_value_dup(sqlite3_column_value(row, i)));
+        if (!held_.back()) return {7, QStringLiteral("Out of memory.")};
+    }
+    heldInLine_.push_back(inLine);
+    return heldInLine_.size() == kBatch ? flush() : DbError{};
+}
+
+DbError TableRecovery::flush() {
+    const size_t rows = heldInLine_.size();
+    bool written = false;
+    if (rows == kBatch) {
+        for (size_t i = 0; i < held_.size(); ++i)
+            sqlite3_bind_value(batch_->stmt, int(i) + 1, held_[i]);
+        const int rc = sqlite3_step(batch_->stmt);
+        const DbError error = rc == SQLITE_DONE ? DbError{} : engineError(work_.handle());
+        sqlite3_reset(batch_->stmt);
+        if (error && (rc & 0xff) != SQLITE_CONSTRAINT) {
+            dropHeld();
+            return {
+                error.number,
+                QStringLiteral("'%1' cannot be written: %2").arg(work_.path(), error.description)};
+        }
+        written = !error;
+    }
+    // Rows fewer than a batch, or a batch of which one row's number is taken: one by one.
+    for (size_t r = 0; !written && r < rows; ++r) {
+        if (DbError e = insert(held_.data() + r * size_t(columns_), heldInLine_[r])) {
+            dropHeld();
+            return e;
+        }
+    }
+    dropHeld();
     return {};
 }
 
-Probe TableRecovery::readable(const QString& where, qint64 rowid) {
-    QSqlQuery q(work_.database());
-    q.setForwardOnly(true);
-    if (!q.prepare(
-            QStringLiteral("SELECT %2 FROM damaged.%1 WHERE %3").arg(quoted(table_), list_, where)))
-        return {};
-    q.addBindValue(rowid);
-    if (!q.exec()) return {};
-    const bool row = q.next();
-    if (q.lastError().isValid()) return {};
-    return {true, row};
+DbError TableRecovery::insert(sqlite3_value* const* values, bool inLine) {
+    for (StatementHandle* statement : {insert_.get(), replace_.get()}) {
+        for (int i = 0; i < columns_; ++i) sqlite3_bind_value(statement->stmt, i + 1, values[i]);
+        const int rc = sqlite3_step(statement->stmt);
+        const DbError error = rc == SQLITE_DONE ? DbError{} : engineError(work_.handle());
+        sqlite3_reset(statement->stmt);
+        if (!error) return {};
+        if ((rc & 0xff) != SQLITE_CONSTRAINT)
+            return {
+                error.number,
+                QStringLiteral("'%1' cannot be written: %2").arg(work_.path(), error.description)};
+        // The number is taken: a damaged cell gave one of the two rows another row's
+        // number. The row in line with its neighbours keeps it.
+        if (!inLine) return {};
+    }
+    return {};
 }
 
-std::optional<qint64> TableRecovery::nextReadable(qint64 unreadable) {
-    const QString from = QStringLiteral("rowid >= ? ORDER BY rowid LIMIT 1");
+void TableRecovery::dropHeld() {
+    for (sqlite3_value* v : held_) sqlite3_value_free(v);
+    held_.clear();
+    heldInLine_.clear();
+}
+
+DbError TableRecovery::nextReadable(qint64 from, std::optional<qint64>& next) {
     constexpr qint64 kMax = std::numeric_limits<qint64>::max();
-    // Leaps of growing length find a place past the damage, halving finds its first row:
-    // a few dozen reads for any stretch of damaged pages.
-    qint64 bad = unreadable, good = 0, leap = 1;
+    // Readable means the first row from there on reads, or there is none: the scan goes on
+    // from there. Rowid by rowid first, past a damaged row or page without passing over any
+    // row that reads; then leaps of growing length find a place past a longer stretch, and
+    // halving finds its first row: a few dozen reads for a stretch of any length.
+    constexpr qint64 kOneByOne = 1024;
+    auto readable = [&](qint64 at, bool& yes) -> DbError {
+        const Read r = first(at);
+        if (r == Read::Failed) return readError();
+        yes = r != Read::Damaged;
+        return {};
+    };
+    bool yes = false;
+    for (qint64 at = from; at - from < kOneByOne; ++at) {
+        if (DbError e = readable(at, yes)) return e;
+        if (yes) {
+            next = at;
+            return {};
+        }
+        if (at == kMax) return {};
+    }
+    qint64 bad = from + kOneByOne - 1, good = 0, leap = kOneByOne;
     for (;;) {
         good = bad > kMax - leap ? kMax : bad + leap;
-        if (readable(from, good).read) break;
-        if (good == kMax) return std::nullopt;
+        if (DbError e = readable(good, yes)) return e;
+        if (yes) break;
+        if (good == kMax) return {};
         bad = good;
         if (leap < kMax / 2) leap *= 2;
     }
-    // The distance can exceed the largest qint64 (from below zero to above): unsigned.
-    for (quint64 span = quint64(good) - quint64(bad); span > 1;
-         span = quint64(good) - quint64(bad)) {
-        const qint64 middle = qint64(quint64(bad) + span / 2);
-        (readable(from, middle).read ? good : bad) = middle;
+    while (good - bad > 1) {
+        const qint64 middle = bad + (good - bad) / 2;
+        if (DbError e = readable(middle, yes)) return e;
+        (yes ? good : bad) = middle;
     }
-    return good;
+    next = good;
+    return {};
 }
 
 DbError TableRecovery::scan() {
-    // Rows in the order of their rowids, a chunk per statement; a statement that meets a
-    // damaged page undoes its own rows and is tried again with fewer, down to one row.
-    const QString from = QStringLiteral("rowid >= ? ORDER BY rowid LIMIT ?");
+    constexpr qint64 kMax = std::numeric_limits<qint64>::max();
     qint64 start = std::numeric_limits<qint64>::min();
-    int chunk = kRepairChunk;
     for (;;) {
-        int copied = 0;
-        const DbError error = copy(from, {start, chunk}, &copied);
-        if (!error) {
-            if (copied <= 0) return {};
-            QSqlQuery last(work_.database());
-            if (!last.exec(QStringLiteral("SELECT max(rowid) FROM main.%1").arg(quoted(table_))) ||
-                !last.next())
-                return dbErrorFrom(last.lastError());
-            const qint64 lastRow = last.value(0).toLongLong();
-            if (lastRow == std::numeric_limits<qint64>::max()) return {};
-            start = lastRow + 1;
-            chunk = kRepairChunk;
-            continue;
+        // The last row read in its place, and the one before it. A damaged cell can give a
+        // row a number far from its neighbours': such a row is copied, but the scan goes on
+        // from its neighbours' numbers.
+        std::optional<qint64> last, before;
+        Read read = first(start);
+        while (read == Read::Row) {
+            const qint64 rowid = sqlite3_column_int64(scan_->stmt, 0);
+            const bool above = !last || rowid > *last;
+            // Below the last row but above the one before: the last row stood out above.
+            const bool inLine = rowid >= start && (above || !before || rowid > *before);
+            if (DbError e = copy(scan_->stmt, inLine)) return e;
+            if (above && inLine) before = last;
+            if (inLine) last = rowid;
+            read = step(scan_->stmt);
         }
-        if (chunk > 1) {
-            chunk /= 2;
-            continue;
-        }
-        // The new file refused a row that reads well: full disk or the like, not damage.
-        if (readable(QStringLiteral("rowid >= ? ORDER BY rowid LIMIT 1"), start).read) return error;
+        if (read == Read::End) return flush();
+        if (read == Read::Failed) return readError();
+        // The row after the last one read cannot be read.
         skipped_ = true;
-        const std::optional<qint64> next = nextReadable(start);
-        if (!next) return {};
+        if (last == kMax || (!last && start == kMax)) return flush();
+        const qint64 from = last && *last >= start ? *last + 1 : start + 1;
+        std::optional<qint64> next;
+        if (DbError e = nextReadable(from, next)) return e;
+        if (!next) return flush();
         start = *next;
-        chunk = kRepairChunk;
     }
 }
 
-DbError TableRecovery::lookUpMissing() {
+DbError TableRecovery::lookUpMissing(qint64& notFound) {
     QSet<qint64> have;
     {
         QSqlQuery q(work_.database());
         q.setForwardOnly(true);
-        if (!q.exec(QStringLiteral("SELECT rowid FROM main.%1").arg(quoted(table_))))
+        if (!q.exec(QStringLiteral("SELECT rowid FROM %1").arg(quoted(table_))))
             return dbErrorFrom(q.lastError());
         while (q.next()) have.insert(q.value(0).toLongLong());
     }
@@ -405,32 +592,51 @@ DbError TableRecovery::lookUpMissing() {
         if (!have.contains(rowid)) missing << rowid;
     std::sort(missing.begin(), missing.end());
     // A row the scan passed by: found on its own through the table's inner pages, or lost.
+    sqlite3_stmt* row = byRowid_->stmt;
     for (qint64 rowid : missing) {
-        int copied = 0;
-        const DbError error = copy(QStringLiteral("rowid = ?"), {rowid}, &copied);
-        if (!error) continue;
-        if (readable(QStringLiteral("rowid = ?"), rowid).read) return error;
-        ++result_.lost;
+        sqlite3_reset(row);
+        sqlite3_bind_int64(row, 1, rowid);
+        switch (step(row)) {
+            case Read::Row:
+                if (DbError e = copy(row, true)) return e;
+                break;
+            case Read::Failed:
+                return readError();
+            // Not there: a page whose cell count was damaged hides it, or a damaged cell
+            // filed it under another number, or the index entry itself is damaged.
+            case Read::End:
+            case Read::Damaged:
+                ++notFound;
+                break;
+        }
     }
-    return {};
+    sqlite3_reset(row);
+    return flush();
 }
 
 DbError TableRecovery::run() {
-    if (DbError e = columns()) return e;
+    if (DbError e = prepare()) return e;
     if (!present_) {
         result_.lostUncounted = true;
         return {};
     }
     knownRows();
     if (DbError e = scan()) return e;
-    if (DbError e = lookUpMissing()) return e;
-    if (skipped_ && !knownComplete_) result_.lostUncounted = true;
+    sqlite3_reset(scan_->stmt);
+    qint64 notFound = 0;
+    if (DbError e = lookUpMissing(notFound)) return e;
+    if (listed_ < 0) {
+        result_.lost += notFound;
+        if (skipped_) result_.lostUncounted = true;
+        return {};
+    }
+    // An index read to its end says how many rows there were.
+    QVariant rows;
+    if (DbError e =
+            work_.value(QStringLiteral("SELECT count(*) FROM %1").arg(quoted(table_)), rows))
+        return e;
+    result_.lost += std::max<qint64>(0, listed_ - rows.toLongLong());
     return {};
-}
-
-QString attachUri(const QString& path) {
-    return QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded) +
-           QStringLiteral("?mode=ro");
 }
 
 // Every readable row of the damaged file into work, a new file of the current schema.
@@ -440,28 +646,42 @@ DbError recoverRows(const QString& damaged, const QString& work, RepairResult& r
     FileConnection w(work, FileConnection::Mode::ReadWrite);
     if (DbError e = w.open()) return e;
     // The file is synced once when it is complete, and is thrown away if the run stops.
-    for (const char* pragma : {"PRAGMA journal_mode = MEMORY", "PRAGMA synchronous = OFF",
-                               "PRAGMA cell_size_check = ON"})
+    for (const char* pragma : {"PRAGMA journal_mode = MEMORY", "PRAGMA synchronous = OFF", "BEGIN"})
         if (DbError e = w.exec(QLatin1String(pragma))) return e;
-    if (DbError e = w.exec(QStringLiteral("ATTACH DATABASE ? AS damaged"), {attachUri(damaged)}))
-        return {
-            e.number,
-            QStringLiteral("Nothing can be read back from '%1': %2").arg(damaged, e.description)};
+    // Declared before the connections, so it is removed after they are closed.
+    const struct Copy {
+        QString path;
+        ~Copy() {
+            for (const QString& f : {path, path + QStringLiteral("-journal")}) removeIfPresent(f);
+        }
+    } copy{work + QLatin1String(kDamagedCopySuffix)};
+    std::optional<FileConnection> old(std::in_place, damaged, FileConnection::Mode::ReadOnly);
+    DbError unread = openDamaged(*old);
+    bool described = false;
+    if (!unread) unread = describeAgain(*old, w, copy.path, described);
+    if (!unread && described) {
+        old.emplace(copy.path, FileConnection::Mode::ReadOnly);
+        unread = openDamaged(*old);
+    }
+    if (unread)
+        return {unread.number, QStringLiteral("Nothing can be read back from '%1': %2")
+                                   .arg(damaged, unread.description)};
 
     for (const QString& table : kTables) {
-        TableRecovery recovery(w, table, result);
-        if (DbError e = recovery.run()) return e;
+        {
+            TableRecovery recovery(*old, w, table, result);
+            if (DbError e = recovery.run()) return e;
+        }
         QVariant n;
-        if (DbError e = w.value(QStringLiteral("SELECT count(*) FROM main.%1").arg(table), n))
-            return e;
+        if (DbError e = w.value(QStringLiteral("SELECT count(*) FROM %1").arg(table), n)) return e;
         rows[table] = n.toLongLong();
         result.recovered += n.toLongLong();
     }
 
     // Numbers once given stay given, also those of rows deleted or lost at the end.
-    QSqlQuery sequences(w.database());
+    QSqlQuery sequences(old->database());
     QList<std::pair<QString, qint64>> given;
-    if (sequences.exec(QStringLiteral("SELECT name, seq FROM damaged.sqlite_sequence")))
+    if (sequences.exec(QStringLiteral("SELECT name, seq FROM sqlite_sequence")))
         while (sequences.next())
             given.append({sequences.value(0).toString(), sequences.value(1).toLongLong()});
     sequences.finish();
@@ -469,19 +689,21 @@ DbError recoverRows(const QString& damaged, const QString& work, RepairResult& r
         if (!kTables.contains(name, Qt::CaseInsensitive)) continue;
         QSqlQuery q(w.database());
         q.prepare(
-            QStringLiteral("UPDATE main.sqlite_sequence SET seq = max(seq, ?) WHERE name = ? "
+            QStringLiteral("UPDATE sqlite_sequence SET seq = max(seq, ?) WHERE name = ? "
                            "COLLATE NOCASE"));
         q.addBindValue(seq);
         q.addBindValue(name);
         if (!q.exec()) return dbErrorFrom(q.lastError());
         if (q.numRowsAffected() == 0) {
             const DbError e =
-                w.exec(QStringLiteral("INSERT INTO main.sqlite_sequence (name, seq) VALUES (?, ?)"),
+                w.exec(QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES (?, ?)"),
                        {name.toLower(), seq});
             if (e) return e;
         }
     }
-    return w.exec(QStringLiteral("DETACH DATABASE damaged"));
+    if (DbError e = w.exec(QStringLiteral("COMMIT")))
+        return {e.number, QStringLiteral("'%1' cannot be written: %2").arg(work, e.description)};
+    return {};
 }
 
 }  // namespace
@@ -493,30 +715,40 @@ DbError checkDatabaseFile(const QString& path) {
     return checkOurs(c, path);
 }
 
-DbError compactDatabaseFile(const QString& databasePath, const MaintenanceHook& hook,
-                            QString* backupPath) {
+DbError compactDatabaseFile(const QString& path, const MaintenanceHook& hook, QString* backupPath) {
+    const QString databasePath = realDatabasePath(path);
     DatabaseHold hold;
     if (DbError e = holdForReplacing(hold, databasePath)) return e;
     return compactHeld(databasePath, hook, backupPath);
 }
 
-DbError repairDatabaseFile(const QString& databasePath, RepairResult& result,
-                           const MaintenanceHook& hook) {
+DbError repairDatabaseFile(const QString& path, RepairResult& result, const MaintenanceHook& hook) {
+    const QString databasePath = realDatabasePath(path);
     result = RepairResult{};
     DatabaseHold hold;
     if (DbError e = holdForReplacing(hold, databasePath)) return e;
     {
+        // Read-write, so that a write a crash interrupted is rolled back first.
         FileConnection probe(databasePath, FileConnection::Mode::ReadWrite);
         if (DbError e = probe.open()) return e;
-        // The application id sits in the file's header; a file whose header cannot be read
-        // has nothing left to read back either.
         QVariant id;
-        if (DbError e = probe.value(QStringLiteral("PRAGMA application_id"), id))
-            return {
-                e.number,
-                QStringLiteral("'%1' cannot be read at all: %2").arg(databasePath, e.description)};
+        DbError unread = probe.value(QStringLiteral("PRAGMA application_id"), id);
+        if (unread.number == kOpenElsewhere) return unread;
+        if (unread) {
+            // A file cut short, or one whose schema no longer reads, is damaged; the
+            // application id sits in the file's header, and a file whose header cannot be
+            // read has nothing left to read back either.
+            FileConnection rest(databasePath, FileConnection::Mode::ReadOnly);
+            if (!openDamaged(rest))
+                unread = rest.value(QStringLiteral("PRAGMA application_id"), id);
+            if (unread)
+                return {unread.number, QStringLiteral("'%1' cannot be read at all: %2")
+                                           .arg(databasePath, unread.description)};
+            result.damaged = true;
+        } else {
+            result.damaged = bool(checkIntegrity(probe, databasePath));
+        }
         if (id.toLongLong() != kApplicationId) return notOurs(databasePath);
-        result.damaged = bool(checkIntegrity(probe, databasePath));
     }
     if (!result.damaged) return {};
 
@@ -541,8 +773,9 @@ DbError repairDatabaseFile(const QString& databasePath, RepairResult& result,
     return replaceOrDiscard(work, databasePath, hook, error);
 }
 
-DbError restoreDatabaseFile(const QString& databasePath, const QString& backupPath, QString* keptAs,
+DbError restoreDatabaseFile(const QString& path, const QString& backupPath, QString* keptAs,
                             const MaintenanceHook& hook) {
+    const QString databasePath = realDatabasePath(path);
     DatabaseHold hold;
     if (DbError e = holdForReplacing(hold, databasePath)) return e;
     const QFileInfo database(databasePath);

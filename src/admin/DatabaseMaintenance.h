@@ -4,7 +4,9 @@
 // one step: whenever the program is stopped, the file at the database path is the old one
 // or the checked new one. Each first takes the database's hold exclusively (DatabaseHold),
 // so none runs while a window or another program has the file open, and none can be
-// opened meanwhile. A backup of the database is kept before each (DatabaseBackups).
+// opened meanwhile. A backup of the database is kept before each (DatabaseBackups). A database
+// path that is a symbolic link is worked on where the link leads (realDatabasePath): the new
+// file replaces the real file, and the link stays.
 #include <QString>
 #include <functional>
 

@@ -6,6 +6,8 @@
 #include <QUrl>
 #include <atomic>
 
+#include "EngineStatement.h"
+
 namespace tarvel {
 
 FileConnection::FileConnection(const QString& path, Mode mode, int busyMs)
@@ -45,6 +47,8 @@ void FileConnection::close() {
 }
 
 QSqlDatabase FileConnection::database() const { return QSqlDatabase::database(name_, false); }
+
+sqlite3* FileConnection::handle() const { return engineHandle(database()); }
 
 DbError FileConnection::exec(const QString& sql, const QVariantList& values) {
     QSqlQuery q(database());

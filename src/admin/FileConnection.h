@@ -9,6 +9,8 @@
 
 #include "DbError.h"
 
+struct sqlite3;
+
 namespace tarvel {
 
 class FileConnection {
@@ -25,6 +27,9 @@ class FileConnection {
     DbError open();
     void close();
     QSqlDatabase database() const;
+    // The engine's own handle of the open connection (see EngineStatement.h).
+    sqlite3* handle() const;
+    QString path() const { return path_; }
 
     DbError exec(const QString& sql, const QVariantList& values = {});
     // The first column of the first row (invalid when there is no row).

@@ -2,7 +2,9 @@
 -- Relations between the tables are kept by the program, not declared.
 -- The file is built in steps; each ends by setting user_version to its number. A new file runs
 -- them all; a file of an earlier release runs, when it is opened, the steps after its own.
--- Steps are never edited once released: a change is a new step.
+-- Steps are never edited once released: a change is a new step. A step may add columns that
+-- a table stores only at its end: the repair reads a table whose entry in a damaged file no
+-- longer parses through the table's current definition.
 
 -- ---- Step 1 ----
 PRAGMA application_id = 1414682188;  -- 0x5452564C "TRVL": marks our files

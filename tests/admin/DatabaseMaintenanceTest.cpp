@@ -8,11 +8,13 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <functional>
+#include <optional>
 
 #include "AdminDatabase.h"
 #include "DatabaseBackups.h"
 #include "DatabaseFileSupport.h"
 #include "DatabaseMaintenance.h"
+#include "FileSizeLimit.h"
 
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -444,6 +446,115 @@ TEST_F(Maintenance, RepairReadsBackEveryRowOffThePagesThatStillRead) {
         EXPECT_EQ(RawFile(path).value("SELECT seq FROM sqlite_sequence WHERE name = 'flyerlist'"),
                   41);
     }
+}
+
+TEST_F(Maintenance, RepairGoesOnPastEveryRowThatBytesChangedAtRandomMadeUnreadable) {
+    test::fillDatabase(path, 40, 100);  // 2 clubs, 40 flyers, 4000 birds, 2 liberation points
+    const QByteArray intact = bytesOf(path);
+    const FileContents original = contentsOf(path);
+    const qint64 total = 2 + 40 + 4000 + 2;
+    struct Case {
+        quint32 seed;
+        int bytes;
+    };
+    // Rows that read but whose copy fails, schema entries that no longer parse, damage
+    // spread over many pages.
+    for (const Case& c : {Case{18, 25}, Case{20, 12}, Case{29, 12}, Case{31, 50}}) {
+        SCOPED_TRACE(testing::Message() << c.bytes << " bytes, seed " << c.seed);
+        for (const QString& f : QDir(folder.path()).entryList(QDir::Files))
+            QFile::remove(inFolder(f));
+        test::writeBytes(path, intact);
+        ASSERT_TRUE(test::damageBytes(path, c.seed, c.bytes));
+        const QByteArray damaged = bytesOf(path);
+        const QMap<QString, QStringList> whole = test::rowsStillWhole(path, original);
+
+        RepairResult result;
+        const DbError e = repairDatabaseFile(path, result);
+        ASSERT_FALSE(e) << e.description.toStdString();
+        EXPECT_TRUE(result.damaged);
+        EXPECT_EQ(bytesOf(result.backupPath), damaged);
+        EXPECT_FALSE(checkDatabaseFile(path));
+
+        // Every row that still reads whole came back, under its own number.
+        const FileContents repaired = contentsOf(path);
+        qint64 rows = 0, stillWhole = 0;
+        for (auto it = whole.cbegin(); it != whole.cend(); ++it) {
+            stillWhole += it.value().size();
+            for (const QString& row : it.value())
+                EXPECT_TRUE(repaired.rows.value(it.key()).contains(row)) << row.toStdString();
+        }
+        for (const QStringList& table : repaired.rows) rows += table.size();
+        EXPECT_GT(stillWhole, total * 9 / 10);
+        EXPECT_EQ(result.recovered, rows);
+        // Each row either came back or is counted lost, but where no list of a table's rows
+        // could be read to its end.
+        EXPECT_LE(result.recovered + result.lost, total);
+        if (!result.lostUncounted) {
+            EXPECT_EQ(result.recovered + result.lost, total);
+        }
+    }
+}
+
+TEST_F(Maintenance, RepairStopsWhenTheNewFileCannotBeWrittenAndLeavesTheDatabaseAsItWas) {
+    test::fillDatabase(path, 40, 100);
+    test::overwritePage(path, test::pagesOf(path, "birds", "leaf").at(5).number);
+    const QByteArray damaged = bytesOf(path);
+    // The disk fills up once the backup is made: the empty new file fits, its rows do not.
+    std::optional<test::FileSizeLimit> full;
+    RepairResult result;
+    const DbError e = repairDatabaseFile(path, result, [&](MaintenanceStep s) {
+        if (s == MaintenanceStep::WriteCopy) full.emplace(100 * 1024);
+    });
+    full.reset();
+    ASSERT_TRUE(e);
+    EXPECT_TRUE(e.description.contains(kRepairWorkFile)) << e.description.toStdString();
+    EXPECT_EQ(bytesOf(path), damaged);
+    EXPECT_EQ(filesBeside(), QStringList{QFileInfo(result.backupPath).fileName()});
+}
+
+TEST_F(Maintenance, RepairReadsATableWhoseSchemaEntryHasAByteChangedAsTheTableItWas) {
+    test::fillDatabase(path, 40, 100);
+    const FileContents original = contentsOf(path);
+    QByteArray bytes = bytesOf(path);
+    // The flyers' entry no longer parses; the clubs' entry names another column.
+    bytes[bytes.indexOf("CREATE TABLE flyerlist") + 3] = 'x';
+    bytes[bytes.indexOf("ClubName TEXT") + 2] = 'Q';
+    test::writeBytes(path, bytes);
+
+    RepairResult result;
+    const DbError e = repairDatabaseFile(path, result);
+    ASSERT_FALSE(e) << e.description.toStdString();
+    EXPECT_TRUE(result.damaged);
+    EXPECT_EQ(result.recovered, 2 + 40 + 4000 + 2);
+    EXPECT_EQ(result.lost, 0);
+    EXPECT_FALSE(result.lostUncounted);
+    EXPECT_EQ(contentsOf(path).rows, original.rows);
+    EXPECT_EQ(bytesOf(result.backupPath), bytes);
+    EXPECT_EQ(filesBeside(), QStringList{QFileInfo(result.backupPath).fileName()});
+}
+
+TEST_F(Maintenance, RepairOfAFileCutShortReadsBackTheRowsOnThePagesBeforeTheCut) {
+    test::fillDatabase(path, 40, 100);
+    const FileContents original = contentsOf(path);
+    const qint64 kept = QFileInfo(path).size() / 4096 / 3;
+    qint64 beforeCut = 0;
+    for (const char* table : {"clubs", "flyerlist", "birds", "orte"})
+        for (const test::Page& p : test::pagesOf(path, table, "leaf"))
+            if (p.number <= kept) beforeCut += p.cells;
+    ASSERT_GT(beforeCut, 500);
+    ASSERT_TRUE(QFile::resize(path, kept * 4096));
+
+    RepairResult result;
+    const DbError e = repairDatabaseFile(path, result);
+    ASSERT_FALSE(e) << e.description.toStdString();
+    EXPECT_TRUE(result.damaged);
+    EXPECT_EQ(result.recovered, beforeCut);
+    EXPECT_EQ(QFileInfo(result.backupPath).size(), kept * 4096);
+    EXPECT_FALSE(checkDatabaseFile(path));
+    const FileContents repaired = contentsOf(path);
+    for (auto it = repaired.rows.cbegin(); it != repaired.rows.cend(); ++it)
+        for (const QString& row : it.value())
+            EXPECT_TRUE(original.rows.value(it.key()).contains(row)) << row.toStdString();
 }
 
 TEST_F(Maintenance, RepairLeavesAWholeFileAsItIsAndRefusesOneWithoutAHeader) {

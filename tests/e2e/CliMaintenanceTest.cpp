@@ -1,13 +1,19 @@
 // tarvel-cli compact, repair, backups and restore, run as a user would, also against a file that
-// this test process holds open as another program would.
+// this test process holds open as another program would, a damaged or cut file, and a database
+// that is a link to a file elsewhere.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <functional>
+#include <vector>
 
 #include "AdminDatabase.h"
 #include "CliProcess.h"
+#include "DatabaseBackups.h"
 #include "DatabaseFileSupport.h"
 
 namespace tarvel::test {
@@ -66,6 +72,101 @@ TEST_F(CliMaintenance, RepairSaysWhatCameBackAndExitsZero) {
         << r.err.toStdString();
     EXPECT_EQ(RawFile(path).value("PRAGMA integrity_check").toString(), "ok");
     EXPECT_EQ(cli({"backups"}).out.count('\n'), 2);  // the damaged file, the repaired one
+}
+
+// Damage as a failing disk leaves it: bytes changed at random places, or the file cut short.
+TEST_F(CliMaintenance, RepairGoesOnPastDamagedRowsAndReadsWhatIsLeftOfAFileCutShort) {
+    const QByteArray intact = bytesOf(path);
+    const FileContents original = contentsOf(path);
+    const qint64 total = 2 + 40 + 4000 + 2;
+    const qint64 kept = intact.size() / 4096 / 3;
+    qint64 beforeCut = 0;
+    for (const char* table : {"clubs", "flyerlist", "birds", "orte"})
+        for (const Page& p : pagesOf(path, table, "leaf"))
+            if (p.number <= kept) beforeCut += p.cells;
+    struct Case {
+        const char* what;
+        std::function<void()> damage;
+        std::function<void(qint64 recovered, qint64 lost, qint64 stillWhole)> check;
+    };
+    const std::vector<Case> cases = {
+        {"25 bytes changed at random", [&] { ASSERT_TRUE(damageBytes(path, 18, 25)); },
+         [&](qint64 recovered, qint64 lost, qint64 stillWhole) {
+             EXPECT_GE(recovered, stillWhole);
+             EXPECT_EQ(recovered + lost, total);
+         }},
+        {"cut to a third of its pages", [&] { ASSERT_TRUE(QFile::resize(path, kept * 4096)); },
+         [&](qint64 recovered, qint64, qint64) { EXPECT_EQ(recovered, beforeCut); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const QString& f : QDir(home.path()).entryList(QDir::Files))
+            QFile::remove(home.filePath(f));
+        writeBytes(path, intact);
+        c.damage();
+        qint64 stillWhole = 0;
+        for (const QStringList& rows : rowsStillWhole(path, original)) stillWhole += rows.size();
+        const Run r = cli({"repair"});
+        EXPECT_EQ(r.exitCode, 0);
+        const QRegularExpressionMatch counts =
+            QRegularExpression(
+                "^\\[Repair Database\\]\nThe database was damaged and has been "
+                "repaired\\.\n(\\d+) rows recovered, (\\d+) rows lost\\.\n")
+                .match(r.err);
+        ASSERT_TRUE(counts.hasMatch()) << r.err.toStdString();
+        c.check(counts.captured(1).toLongLong(), counts.captured(2).toLongLong(), stillWhole);
+        EXPECT_EQ(RawFile(path).value("PRAGMA integrity_check").toString(), "ok");
+    }
+}
+
+// The club keeps its database in a shared folder; the program folder holds a link to it.
+TEST_F(CliMaintenance, CompactRepairAndRestoreReplaceTheFileALinkNamesAndTheLinkStays) {
+    QTemporaryDir shared;
+    const QString real = shared.filePath("zevorizovu.mdb");
+    ASSERT_TRUE(QFile::rename(path, real));
+    ASSERT_TRUE(QFile::link(real, path));
+    auto linkStands = [&] {
+        return QFileInfo(path).isSymbolicLink() && QFileInfo(path).symLinkTarget() == real;
+    };
+    auto birds = [&] { return RawFile(real).value("SELECT count(*) FROM birds").toInt(); };
+
+    {
+        // A program that opens the file itself, not the link, holds the one lock.
+        AdminDatabase direct(shared.path());
+        ASSERT_FALSE(direct.OpenAdminDatabase(FlyersSlot, "vbdemoworkspace"));
+        const Run refused = cli({"compact"});
+        EXPECT_EQ(refused.exitCode, 1);
+        EXPECT_TRUE(refused.err.contains("Database already open!")) << refused.err.toStdString();
+        EXPECT_TRUE(linkStands());
+    }
+
+    RawFile(real).exec("DELETE FROM birds WHERE BirdFlyerID > 20");
+    ASSERT_GT(RawFile(real).value("PRAGMA freelist_count").toInt(), 0);
+    EXPECT_EQ(cli({"compact"}).exitCode, 0);
+    EXPECT_TRUE(linkStands());
+    EXPECT_EQ(RawFile(real).value("PRAGMA freelist_count").toInt(), 0);
+    EXPECT_EQ(birds(), 2000);
+
+    overwritePage(real, pagesOf(real, "birds", "leaf").at(3).number);
+    const Run repaired = cli({"repair"});
+    EXPECT_EQ(repaired.exitCode, 0) << repaired.err.toStdString();
+    EXPECT_TRUE(linkStands());
+    EXPECT_EQ(RawFile(real).value("PRAGMA integrity_check").toString(), "ok");
+
+    // The oldest backup is the one the compaction made: 2000 birds.
+    const QStringList listed = cli({"backups"}).out.split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(listed.size(), 3) << listed.join(u'\n').toStdString();
+    RawFile(real).exec("DELETE FROM birds");
+    const Run restored = cli({"restore", listed.last().section("  ", 1), "--yes"});
+    EXPECT_EQ(restored.exitCode, 0) << restored.err.toStdString();
+    EXPECT_TRUE(linkStands());
+    EXPECT_EQ(birds(), 2000);
+
+    // Backups, lock and working files all lie beside the real file.
+    EXPECT_EQ(QDir(home.path()).entryList(QDir::Files | QDir::System | QDir::Hidden),
+              QStringList{"zevorizovu.mdb"});
+    for (const DatabaseBackup& b : listBackups(path))
+        EXPECT_EQ(QFileInfo(b.path).absolutePath(), QFileInfo(real).absolutePath());
 }
 
 TEST_F(CliMaintenance, RestorePutsBackTheNamedBackupOnlyWhenAnsweredYes) {

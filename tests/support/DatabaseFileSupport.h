@@ -1,6 +1,6 @@
 #pragma once
 // Database files for the maintenance tests: filled through SQL of the test's own, read back
-// whole, and damaged page by page as a failing disk would.
+// whole, and damaged as a failing disk would: pages overwritten, bytes changed at random.
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -12,6 +12,8 @@
 #include <QStringList>
 #include <QVariant>
 #include <utility>
+
+#include "FileDamage.h"
 
 namespace tarvel::test {
 
@@ -146,6 +148,22 @@ inline void overwritePage(const QString& path, int pageNumber, int pageSize = 40
     ASSERT_TRUE(f.open(QIODevice::ReadWrite));
     ASSERT_TRUE(f.seek(qint64(pageNumber - 1) * pageSize));
     ASSERT_EQ(f.write(QByteArray(pageSize, char(0xA5))), pageSize);
+}
+
+// The rows of the intact file that a damaged copy still gives back whole, each looked up by
+// its rowid. The reading goes past a header that counts more pages than the file still has
+// and past schema entries that no longer parse.
+inline QMap<QString, QStringList> rowsStillWhole(const QString& damaged,
+                                                 const FileContents& intact) {
+    RawFile f(damaged);
+    f.exec(QStringLiteral("PRAGMA writable_schema = ON"));
+    QMap<QString, QStringList> whole;
+    for (auto it = intact.rows.cbegin(); it != intact.rows.cend(); ++it)
+        for (const QString& row : it.value())
+            if (f.rows(QStringLiteral("SELECT rowid, * FROM %1 WHERE rowid = %2")
+                           .arg(it.key(), row.section(u'|', 0, 0))) == QStringList{row})
+                whole[it.key()] << row;
+    return whole;
 }
 
 }  // namespace tarvel::test
