@@ -122,8 +122,12 @@ PRAGMA user_version = 3;
 -- file has it: "ABÉ" and "abé" are one band, which NOCASE (A-Z only) does not see. Each band
 -- gets a key folded as the name keys are, without trimming (blanks belong to a band), and the
 -- band look-ups' index moves onto it under its old name. Stored values stay as they are.
+-- Almost every band is plain ASCII, for which lower() is the whole fold: only the others take
+-- the chain of replacements, which every write and every integrity check would otherwise
+-- run for each bird (500,000 birds: 2.7 s of the chain against 0.7 s with the test).
 DROP INDEX IF EXISTS birds_band;
 ALTER TABLE birds ADD COLUMN BandKeyPart TEXT GENERATED ALWAYS AS (
+        CASE WHEN (NatOrg || HatchYr || clubletters || bnumber) GLOB '*[^ -~]*' THEN
         replace(replace(replace(replace(replace(replace(replace(replace(
         replace(replace(replace(replace(replace(replace(replace(replace(
         lower(NatOrg || HatchYr || clubletters || bnumber),
@@ -131,14 +135,17 @@ ALTER TABLE birds ADD COLUMN BandKeyPart TEXT GENERATED ALWAYS AS (
         char(196), char(228)), char(197), char(229)), char(198), char(230)), char(199), char(231)),
         char(200), char(232)), char(201), char(233)), char(202), char(234)), char(203), char(235)),
         char(204), char(236)), char(205), char(237)), char(206), char(238)), char(207), char(239))
+        END
     ) VIRTUAL;
 ALTER TABLE birds ADD COLUMN BandKey TEXT GENERATED ALWAYS AS (
+        CASE WHEN BandKeyPart IS NULL THEN lower(NatOrg || HatchYr || clubletters || bnumber) ELSE
         replace(replace(replace(replace(replace(replace(replace(replace(
         replace(replace(replace(replace(replace(replace(BandKeyPart,
         char(208), char(240)), char(209), char(241)), char(210), char(242)), char(211), char(243)),
         char(212), char(244)), char(213), char(245)), char(214), char(246)), char(216), char(248)),
         char(217), char(249)), char(218), char(250)), char(219), char(251)), char(220), char(252)),
         char(221), char(253)), char(222), char(254))
+        END
     ) VIRTUAL;
 CREATE INDEX birds_band ON birds (BandKey);
 PRAGMA user_version = 4;
