@@ -254,11 +254,7 @@ TEST(QtSerialPort, InvalidNumbersAndMissingDevices) {
 TEST(QtPrompts, TheSaveDialogAsksAboutAnExistingFileOnlyWhenItIsReplaced) {
     QTemporaryDir dir;
     const QString path = dir.filePath("W0000024.D00");
-    {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("0140625\r\n");
-    }
+    writeFile(path, "0140625\r\n");
     for (const auto& [existing, asks] :
          {std::pair{IfFileExists::AddTo, false}, std::pair{IfFileExists::AskToReplace, true}}) {
         SCOPED_TRACE(asks);
