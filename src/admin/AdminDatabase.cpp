@@ -121,7 +121,7 @@ int currentSchemaVersion() {
 }
 
 DbError readOnlyError(const QString& databasePath) {
-    const QFileInfo file(realDatabasePath(databasePath));
+    const QFileInfo file(realFilePath(databasePath));
     if ((file.exists() && !hasWriteBit(file)) || !hasWriteBit(QFileInfo(file.absolutePath())))
         return {kCannotWrite, QStringLiteral("'%1' cannot be opened for writing: it is read-only.")
                                   .arg(databasePath)};

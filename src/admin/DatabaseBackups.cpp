@@ -39,7 +39,7 @@ bool newerFirst(const DatabaseBackup& a, const DatabaseBackup& b) {
 }  // namespace
 
 QList<DatabaseBackup> listBackups(const QString& databasePath) {
-    const QFileInfo database(realDatabasePath(databasePath));
+    const QFileInfo database(realFilePath(databasePath));
     const QRegularExpression pattern = backupPattern(database);
     QList<DatabaseBackup> backups;
     for (const QFileInfo& f : database.absoluteDir().entryInfoList(QDir::Files)) {
@@ -60,7 +60,7 @@ QString backupLine(const DatabaseBackup& backup) {
 }
 
 DbError backupDatabase(const QString& path, QString* backupPath, const QDateTime& now) {
-    const QString databasePath = realDatabasePath(path);
+    const QString databasePath = realFilePath(path);
     const QFileInfo database(databasePath);
     if (!database.exists())
         return {kFileNotFound, QStringLiteral("Could not find file '%1'.").arg(databasePath)};

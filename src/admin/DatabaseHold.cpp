@@ -16,19 +16,8 @@
 
 namespace tarvel {
 
-QString realDatabasePath(const QString& databasePath) {
-    QFileInfo file(databasePath);
-    const QString canonical = file.canonicalFilePath();
-    if (!canonical.isEmpty()) return canonical;
-    // A chain of links as long as the system follows, and no longer: a loop ends.
-    for (int hops = 0; file.isSymbolicLink() && hops < 40; ++hops)
-        file = QFileInfo(file.symLinkTarget());
-    const QString folder = file.absoluteDir().canonicalPath();
-    return folder.isEmpty() ? file.absoluteFilePath() : QDir(folder).filePath(file.fileName());
-}
-
 QString DatabaseHold::lockPathFor(const QString& databasePath) {
-    return realDatabasePath(databasePath) + QStringLiteral(".lock");
+    return realFilePath(databasePath) + QStringLiteral(".lock");
 }
 
 #ifdef Q_OS_UNIX

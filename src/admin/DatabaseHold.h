@@ -9,15 +9,14 @@
 // and the system drops them when a program dies.
 #include <QString>
 
+#include "WholeFile.h"
+
 namespace tarvel {
 
-// The file a database path names once every symbolic link on the way is followed. The
-// database may be a link to a file elsewhere (a shared folder, a synced disk): the lock, the
-// working files, the backups and the replacement all go to that one real file, so that every
-// program finds the same lock and the same backups whether it opens the link or the file,
-// and the link stays a link. A missing file resolves as far as its links and folder exist.
-QString realDatabasePath(const QString& databasePath);
-
+// The database may be a link to a file elsewhere (a shared folder, a synced disk): the lock,
+// the working files, the backups and the replacement all go to the file realFilePath gives,
+// so that every program finds the same lock and the same backups whether it opens the link
+// or the file, and the link stays a link.
 class DatabaseHold {
   public:
     enum class Kind { Shared, Exclusive };

@@ -716,14 +716,14 @@ DbError checkDatabaseFile(const QString& path) {
 }
 
 DbError compactDatabaseFile(const QString& path, const MaintenanceHook& hook, QString* backupPath) {
-    const QString databasePath = realDatabasePath(path);
+    const QString databasePath = realFilePath(path);
     DatabaseHold hold;
     if (DbError e = holdForReplacing(hold, databasePath)) return e;
     return compactHeld(databasePath, hook, backupPath);
 }
 
 DbError repairDatabaseFile(const QString& path, RepairResult& result, const MaintenanceHook& hook) {
-    const QString databasePath = realDatabasePath(path);
+    const QString databasePath = realFilePath(path);
     result = RepairResult{};
     DatabaseHold hold;
     if (DbError e = holdForReplacing(hold, databasePath)) return e;
@@ -775,7 +775,7 @@ DbError repairDatabaseFile(const QString& path, RepairResult& result, const Main
 
 DbError restoreDatabaseFile(const QString& path, const QString& backupPath, QString* keptAs,
                             const MaintenanceHook& hook) {
-    const QString databasePath = realDatabasePath(path);
+    const QString databasePath = realFilePath(path);
     DatabaseHold hold;
     if (DbError e = holdForReplacing(hold, databasePath)) return e;
     const QFileInfo database(databasePath);

@@ -224,9 +224,7 @@ bool SettingsStore::setValues(const QString& group, const Entries& entries) {
     // The user's own settings file may be a link into a folder of kept settings: the
     // file it names is the one written, and the link stays. Links are refused only for
     // files named by clock data or written into shared folders.
-    const QFileInfo info(path_);
-    const QString target = info.isSymLink() && info.exists() ? info.canonicalFilePath() : path_;
-    if (const FileError e = writeWholeFile(target, bytes)) {
+    if (const FileError e = writeWholeFile(realFilePath(path_), bytes)) {
         error_ = describe(path_, e.reason);
         return false;
     }

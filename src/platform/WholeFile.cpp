@@ -250,6 +250,17 @@ FileError renameOver(const QString& from, const QString& to) {
     return {};
 }
 
+QString realFilePath(const QString& path) {
+    QFileInfo file(path);
+    const QString canonical = file.canonicalFilePath();
+    if (!canonical.isEmpty()) return canonical;
+    // A chain of links as long as the system follows, and no longer: a loop ends.
+    for (int hops = 0; file.isSymbolicLink() && hops < 40; ++hops)
+        file = QFileInfo(file.symLinkTarget());
+    const QString folder = file.absoluteDir().canonicalPath();
+    return folder.isEmpty() ? file.absoluteFilePath() : QDir(folder).filePath(file.fileName());
+}
+
 void ignoreFileSizeSignal() {
 #ifdef SIGXFSZ
     std::signal(SIGXFSZ, SIG_IGN);

@@ -64,6 +64,11 @@ FileError syncFileToDisk(const QString& path);
 void syncFolderToDisk(const QString& folder);
 FileError renameOver(const QString& from, const QString& to);
 
+// The file that path names when links are followed to their end: a file kept elsewhere
+// under a link (a database, the settings) is replaced there, and the link stays. A missing
+// file resolves as far as its links and folder exist.
+QString realFilePath(const QString& path);
+
 // A file-size limit (ulimit -f) would otherwise end the program by a signal in the
 // middle of a write, leaving the work file behind; ignored, the write fails with
 // "File too large" and is reported like a full disk. Both programs call this first.
