@@ -386,6 +386,35 @@ DbError AdminDatabase::deleteRows(Slot slot, const QString& table, const Conditi
     return {};
 }
 
+DbError AdminDatabase::updateRows(Slot slot, const QString& table, const FieldValues& values,
+                                  const Condition& where, int* changed) {
+    const QString& connection = state(slot).connection;
+    QString sql;
+    if (DbError e = statementOn(connection, table, QStringLiteral("UPDATE"), nullptr, sql)) return e;
+    if (!where.isValid()) return {kItemNotFound, QStringLiteral("Invalid column name in a condition.")};
+    QStringList names;
+    if (DbError e = RecordSet::columnNames(connection, table.toLower(), values, names)) return e;
+    QStringList sets;
+    for (const QString& name : names) sets << name + QStringLiteral(" = ?");
+    sql += QStringLiteral(" SET ") + sets.join(QStringLiteral(", "));
+    if (!where.sql().isEmpty()) sql += QStringLiteral(" WHERE ") + where.sql();
+    QSqlQuery q(QSqlDatabase::database(connection, false));
+    if (!q.prepare(sql)) return dbErrorFrom(q.lastError());
+    for (const auto& [column, value] : values) q.addBindValue(value);
+    for (const QVariant& v : where.values()) q.addBindValue(v);
+    if (!q.exec()) return dbErrorFrom(q.lastError());
+    if (changed) *changed = q.numRowsAffected();
+    return {};
+}
+
+DbError AdminDatabase::openRecords(Slot slot, const QString& table, const Condition& where,
+                                   RecordSet& out, const QStringList& columns) {
+    const QString& connection = state(slot).connection;
+    if (connection.isEmpty()) return {kNotOpen, QStringLiteral("The database is not open.")};
+    out.bind(connection);
+    return out.open(table, where, columns);
+}
+
 namespace {
 
 DbError prepareStatement(const QString& connection, const QString& sql,

@@ -102,6 +102,14 @@ class AdminDatabase {
                       qint64* newId = nullptr);
     DbError deleteRows(Slot slot, const QString& table, const Condition& where,
                        int* removed = nullptr);
+    // UPDATE table SET values WHERE where.
+    DbError updateRows(Slot slot, const QString& table, const FieldValues& values,
+                       const Condition& where, int* changed = nullptr);
+    // Rows of table matching where, read into a result set of the caller's own on the slot's
+    // connection: the stores read and write through it and never move the slot's shared
+    // current row. It must not outlive the slot's connection.
+    DbError openRecords(Slot slot, const QString& table, const Condition& where, RecordSet& out,
+                        const QStringList& columns = {});
     // INSERT INTO table (columns) with one value per column at each run.
     DbError prepareInsert(Slot slot, const QString& table, const QStringList& columns,
                           PreparedStatement& out);

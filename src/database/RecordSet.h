@@ -90,6 +90,9 @@ class RecordSet {
     QVariant value(const QString& column, DbError* error = nullptr) const;
     QString text(const QString& column) const { return value(column).toString(); }
     QStringList columns() const { return columns_.mid(1); }
+    // The table's rowid of the current row (birds and liberation points have no id column
+    // of their own); 0 without a current row.
+    qint64 rowId() const { return hasCurrent() ? rows_[pos_][0].toLongLong() : 0; }
 
     // Inserts a row into the table; it joins the end of this set, the current row stays.
     DbError addNew(const FieldValues& values);
