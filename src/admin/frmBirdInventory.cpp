@@ -746,4 +746,68 @@ bool frmBirdInventory::eventFilter(QObject* watched, QEvent* event) {
     return DataWindow::eventFilter(watched, event);
 }
 
+SendChoice frmBirdInventory::sendChoice() const {
+    SendChoice choice;
+    const QList<QListWidgetItem*> chosen = lstBIFlyerList->selectedItems();
+    if (!chosen.isEmpty() && lstBIFlyerList->isEnabled()) choice.flyer = chosen.first()->text();
+    if (chkSendOnlySelectBirds->isChecked()) {
+        choice.bandKeys.emplace();
+        // The placeholder of an empty list is no bird.
+        if (lstPigeonList->isEnabled())
+            for (int i = 0; i < lstPigeonList->count(); ++i)
+                if (lstPigeonList->item(i)->isSelected())
+                    *choice.bandKeys << bandKeyOfLine(lstPigeonList->item(i)->text());
+    }
+    return choice;
+}
+
+void frmBirdInventory::transferProgress(Step step) {
+    switch (step) {
+        case Step::NothingStored: {
+            const QSignalBlocker quiet(lstPigeonList);
+            fillList(lstPigeonList, {}, QStringLiteral("No birds listed"));
+            cmdBirdAddNew->setEnabled(true);
+            break;
+        }
+        case Step::SendingAll: {
+            const QSignalBlocker quiet(lstPigeonList);
+            lstPigeonList->clear();
+            break;
+        }
+        case Step::Refused:
+            FillBirdFlyerList();
+            break;
+        case Step::Chosen:
+            lstBIFlyerList_Click();
+            break;
+    }
+}
+
+void frmBirdInventory::transferEnds() {
+    repaint();
+    for (QComboBox* box : {cmbOrg, cmbColor}) {
+        box->setCurrentIndex(-1);
+        box->setEditText(QString());
+    }
+    for (QLineEdit* field : {txtYear, txtClub, txtIdNumber}) field->clear();
+    setEnabled({cmdBirdEdit, cmdBirdDelete, cmdBirdSave, cmdBirdCancel}, false);
+    setEnabled({cmdBirdAddNew, cmdBirdEnd}, true);
+}
+
+void frmBirdInventory::transferFailed(const DbError& error) { reportError(error); }
+
+void frmBirdInventory::showFlyer(const QString& name, Relist relist) {
+    if (relist == Relist::Flyers)
+        FillBirdFlyerList();
+    else
+        lstBIFlyerList_Click();
+    for (int i = 0; i < lstBIFlyerList->count(); ++i) {
+        if (lstBIFlyerList->item(i)->text().trimmed().compare(name.trimmed(),
+                                                              Qt::CaseInsensitive) == 0) {
+            lstBIFlyerList->setCurrentRow(i);
+            return;
+        }
+    }
+}
+
 }  // namespace tarvel

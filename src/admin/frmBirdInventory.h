@@ -9,6 +9,7 @@
 
 #include "AdminLists.h"
 #include "DataWindow.h"
+#include "TransferSite.h"
 
 class QCheckBox;
 class QComboBox;
@@ -22,7 +23,7 @@ class QRadioButton;
 
 namespace tarvel {
 
-class frmBirdInventory final : public DataWindow {
+class frmBirdInventory final : public DataWindow, public TransferSite {
     Q_OBJECT
 public:
     explicit frmBirdInventory(AdminContext& context, QWidget* parent = nullptr);
@@ -134,6 +135,19 @@ private:
     QString shownKey_;
     qint64 editedFlyerId_ = 0;
     QString editedKey_;
+
+public:
+    // The send's view of the window: the flyer chosen, the birds selected when only
+    // those are to go, and the window's lists and buttons along the way.
+    SendChoice sendChoice() const override;
+    void transferProgress(Step step) override;
+    void transferEnds() override;
+    void transferFailed(const DbError& error) override;
+    // The receive's: after the flyers were listed again, or the chosen flyer's birds
+    // (the receive may have changed them), the listed flyer of that name is chosen and
+    // his birds shown.
+    enum class Relist { Flyers, ChosenFlyersBirds };
+    void showFlyer(const QString& name, Relist relist);
 };
 
 }  // namespace tarvel

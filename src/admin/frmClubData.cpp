@@ -269,4 +269,8 @@ bool frmClubData::eventFilter(QObject* watched, QEvent* event) {
     return DataWindow::eventFilter(watched, event);
 }
 
+void frmClubData::startAddingClub() {
+    if (!adding() && cmdClubAddNew->isEnabled()) cmdClubAddNew->click();
+}
+
 }  // namespace tarvel

@@ -62,6 +62,11 @@ private:
     // Set while the list is filled or selected by the window itself.
     bool filling_ = false;
     qint64 shownClubId_ = 0;  // 0: no club shown
+
+public:
+    // Starts adding a club as Add New does, unless one is being added already or Add
+    // New is not offered.
+    void startAddingClub();
 };
 
 }  // namespace tarvel

@@ -506,4 +506,24 @@ bool frmFlyerList::eventFilter(QObject* watched, QEvent* event) {
     return DataWindow::eventFilter(watched, event);
 }
 
+frmFlyerList::OwnerEntry frmFlyerList::addOwnerAsFlyer(const QString& name) {
+    // A flyer half entered gives way to the owner; and the window loads afresh, since
+    // the receive has closed the bird window and with it the connections the two share.
+    if (adding() || editing()) cmdFlyerCancel->click();
+    if (!Form_Load()) return OwnerEntry::Failed;
+    const bool oneClub = cboClubList->count() == 1 && cboClubList->isEnabled();
+    cmdFlyerAddNew->click();
+    if (!adding()) return OwnerEntry::Failed;
+    txtFlyerName->setText(name);
+    if (oneClub) {
+        cmdFlyerSave->click();
+        if (!adding()) return OwnerEntry::Stored;
+    }
+    // The receive gives up when the entry is cancelled: the next flyer the user adds
+    // here must not be given the module's birds.
+    connect(cmdFlyerCancel, &QPushButton::clicked, this, &frmFlyerList::entryCancelled,
+            Qt::UniqueConnection);
+    return oneClub ? OwnerEntry::Refused : OwnerEntry::ChooseClub;
+}
+
 }  // namespace tarvel

@@ -120,6 +120,21 @@ class frmFlyerList final : public DataWindow {
     qint64 shownFlyerId_ = 0;  // 0: no flyer shown
     int flyersListed_ = 0;
     bool filling_ = false;
+
+  public:
+    // The receive's part in this window: the memory module's owner entered as a new
+    // flyer. An entry under way gives way to him, and the window loads afresh.
+    enum class OwnerEntry {
+        Failed,      // the window cannot load or cannot add (it has said why)
+        Stored,      // one club is listed: he was stored in it
+        Refused,     // one club is listed but the store was refused (it has said why):
+                     // he stays entered for the user to save
+        ChooseClub,  // several clubs: he stays entered for the user to choose his club
+    };
+    OwnerEntry addOwnerAsFlyer(const QString& name);
+  signals:
+    // Cancel was pressed on an entry, once an owner has been entered here.
+    void entryCancelled();
 };
 
 }  // namespace tarvel

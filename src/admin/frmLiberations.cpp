@@ -361,4 +361,19 @@ bool frmLiberations::eventFilter(QObject* watched, QEvent* event) {
     return DataWindow::eventFilter(watched, event);
 }
 
+void frmLiberations::transferBegins() { FillOrteList(); }
+
+void frmLiberations::transferProgress(Step step) {
+    if (step != Step::NothingStored) return;
+    const QSignalBlocker quiet(lstOrteList);
+    fillList(lstOrteList, {}, QStringLiteral("No birds listed"));
+    cmdOrteAddNew->setEnabled(true);
+}
+
+// The window changes its own mode: buttons set from outside would leave it adding or
+// editing with nothing to leave that mode by.
+void frmLiberations::transferEnds() { returnToIdle(); }
+
+void frmLiberations::transferFailed(const DbError& error) { reportError(error); }
+
 }  // namespace tarvel

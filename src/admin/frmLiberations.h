@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "DataWindow.h"
+#include "TransferSite.h"
 
 class QLabel;
 class QLineEdit;
@@ -13,7 +14,7 @@ class QPushButton;
 
 namespace tarvel {
 
-class frmLiberations final : public DataWindow {
+class frmLiberations final : public DataWindow, public TransferSite {
     Q_OBJECT
 public:
     explicit frmLiberations(AdminContext& context, QWidget* parent = nullptr);
@@ -78,6 +79,14 @@ private:
     std::function<void()> send_;
     bool filling_ = false;
     bool checkingDate_ = false;
+
+public:
+    // The send's view of the window: the points listed afresh when it begins, the
+    // window idle when it ends.
+    void transferBegins() override;
+    void transferProgress(Step step) override;
+    void transferEnds() override;
+    void transferFailed(const DbError& error) override;
 };
 
 }  // namespace tarvel

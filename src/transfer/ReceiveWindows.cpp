@@ -1,10 +1,5 @@
 #include "ReceiveWindows.h"
 
-#include <QComboBox>
-#include <QLineEdit>
-#include <QListWidget>
-#include <QPushButton>
-
 #include "AdminDatabase.h"
 #include "Prompts.h"
 #include "frmBirdInventory.h"
@@ -13,14 +8,6 @@
 #include "frmFlyerList.h"
 
 namespace tarvel {
-
-namespace {
-
-bool sameName(const QString& entry, const QString& name) {
-    return entry.trimmed().compare(name.trimmed(), Qt::CaseInsensitive) == 0;
-}
-
-}  // namespace
 
 ReceiveWindows::ReceiveWindows(ClockLink& link, AdminDatabase& db, Prompts& prompts,
                                TransferWindows windows, QWidget* progressParent)
@@ -47,52 +34,43 @@ void ReceiveWindows::noClubs() {
     frmClubData* clubs = windows_.openClubWindow();
     // A club window loaded now has started adding by itself (NoClubsFlag); one that
     // was open already is asked to.
-    if (clubs && !clubs->adding() && clubs->cmdClubAddNew->isEnabled())
-        clubs->cmdClubAddNew->click();
+    if (clubs) clubs->startAddingClub();
 }
 
 ReceiveFrontEnd::Outcome ReceiveWindows::addOwner(InventoryReceiver& receiver) {
     if (frmBirdInventory* birds = windows_.birdWindow()) birds->close();
     frmFlyerList* flyers = windows_.openFlyerWindow();
     if (!flyers) return Outcome::Stopped;
-    // A flyer half entered in a window that was open already gives way to the owner;
-    // and the window loads afresh, since closing the bird window has closed the
-    // connections the two windows share.
-    if (flyers->adding() || flyers->editing()) flyers->cmdFlyerCancel->click();
-    if (!flyers->Form_Load()) return Outcome::Stopped;  // it has said why
     const QString owner = receiver.received().ownerName();
-    const bool oneClub = flyers->cboClubList->count() == 1 && flyers->cboClubList->isEnabled();
-    flyers->cmdFlyerAddNew->click();
-    if (!flyers->adding()) return Outcome::Stopped;  // the window cannot store (it has said why)
-
-    if (oneClub) {
-        flyers->txtFlyerName->setText(owner);
-        flyers->cmdFlyerSave->click();
-        if (flyers->adding()) {
+    switch (flyers->addOwnerAsFlyer(owner)) {
+        case frmFlyerList::OwnerEntry::Failed:
+            return Outcome::Stopped;  // the window has said why
+        case frmFlyerList::OwnerEntry::Refused:
             // Not stored (the window has said why): a Save that succeeds later still
             // completes the receive.
             awaitFlyer(flyers);
             return Outcome::AwaitingFlyer;
-        }
-        flyers->close();
-        // Stored as the window stores a name: cleaned.
-        const std::optional<ReceiveCounts> counts = receiver.InsertNewData(CleanText(owner));
-        if (!counts) return Outcome::Stopped;
-        summary(newOwnerSummary(owner, *counts));
-        windows_.openBirdWindow();
-        return Outcome::Completed;
+        case frmFlyerList::OwnerEntry::ChooseClub:
+            awaitFlyer(flyers);
+            prompts_.message(chooseClubMessage(owner));
+            return Outcome::AwaitingFlyer;
+        case frmFlyerList::OwnerEntry::Stored:
+            break;
     }
-    awaitFlyer(flyers);
-    flyers->txtFlyerName->setText(owner);
-    prompts_.message(chooseClubMessage(owner));
-    return Outcome::AwaitingFlyer;
+    flyers->close();
+    // Stored as the window stores a name: cleaned.
+    const std::optional<ReceiveCounts> counts = receiver.InsertNewData(CleanText(owner));
+    if (!counts) return Outcome::Stopped;
+    summary(newOwnerSummary(owner, *counts));
+    windows_.openBirdWindow();
+    return Outcome::Completed;
 }
 
 void ReceiveWindows::awaitFlyer(frmFlyerList* flyers) {
     db_.ReceiveAddsFlyer = true;
     if (awaiting_ == flyers) return;  // connected already
     awaiting_ = flyers;
-    QObject::connect(flyers->cmdFlyerCancel, &QPushButton::clicked, &connections_,
+    QObject::connect(flyers, &frmFlyerList::entryCancelled, &connections_,
                      [this, flyers] { giveUp(flyers); });
     QObject::connect(flyers, &QObject::destroyed, &connections_, [this, flyers] { giveUp(flyers); });
 }
@@ -110,23 +88,13 @@ void ReceiveWindows::continueWithNewFlyer(const QString& flyerName) {
     summary(newOwnerSummary(flyerName, *counts));
     frmBirdInventory* birds = windows_.openBirdWindow();
     if (!birds) return;
-    birds->FillBirdFlyerList();
-    QListWidget* list = birds->lstBIFlyerList;
-    for (int i = 0; i < list->count(); ++i)
-        if (sameName(list->item(i)->text(), flyerName)) list->setCurrentRow(i);
+    birds->showFlyer(flyerName, frmBirdInventory::Relist::Flyers);
 }
 
 void ReceiveWindows::showOwner(const QString& trimmedOwner) {
     frmBirdInventory* birds = windows_.birdWindow();
     if (!birds) return;
-    birds->lstBIFlyerList_Click();
-    QListWidget* list = birds->lstBIFlyerList;
-    for (int i = 0; i < list->count(); ++i) {
-        if (sameName(list->item(i)->text(), trimmedOwner)) {
-            list->setCurrentRow(i);
-            return;
-        }
-    }
+    birds->showFlyer(trimmedOwner, frmBirdInventory::Relist::ChosenFlyersBirds);
 }
 
 void ReceiveWindows::summary(const QString& text) { prompts_.message(text); }

@@ -1,9 +1,9 @@
 #pragma once
 // "Receive Birds" in the windows. The receive itself is InventoryReceiver's; this is
 // what the windows do around it: the progress window, the club window when there is no
-// club, the flyer window that stores an unknown owner (pressed as a user would press it,
-// or left for the user to choose the club), and the bird window that shows the result.
-// The shell, which owns the windows, hands in how to reach them.
+// club, the flyer window that stores an unknown owner (at once, or left for the user to
+// choose the club), and the bird window that shows the result. Each window does its part
+// through methods of its own; the shell, which owns the windows, hands in how to reach them.
 #include <QObject>
 #include <functional>
 #include <memory>
