@@ -646,6 +646,41 @@ TEST_F(FlyerWindow, WithoutAReceiveAttachedANewFlyerIsStoredAndShownAsAnyOther) 
     EXPECT_EQ(w->txtFlyerName->text(), "Owner");
 }
 
+TEST_F(FlyerWindow, TheReceivesOwnerIsStoredAtOnceInTheOnlyClubAndAnEntryGivesWay) {
+    addClub("Hawks");
+    load();
+    click(w->cmdFlyerAddNew);
+    type(w->txtFlyerName, "Half typed");
+    type(w->txtFlyerCity, "Town");
+    EXPECT_EQ(w->addOwnerAsFlyer("OWNER NAME          "), frmFlyerList::OwnerEntry::Stored);
+    EXPECT_FALSE(w->adding() || w->editing());
+    EXPECT_EQ(flyers(), QStringList{"1|OWNER NAME||||||"});
+}
+
+TEST_F(FlyerWindow, TheReceivesOwnerWaitsEnteredForTheUserAndACancelIsSignalled) {
+    addClub("Hawks");
+    load();
+    int cancelled = 0;
+    QObject::connect(w.get(), &frmFlyerList::entryCancelled, [&] { ++cancelled; });
+
+    // One club, but the name is refused: he stays entered.
+    EXPECT_EQ(w->addOwnerAsFlyer("                    "), frmFlyerList::OwnerEntry::Refused);
+    EXPECT_EQ(onlyPrompt().text, "Must enter a name!");
+    EXPECT_TRUE(w->adding());
+    click(w->cmdFlyerCancel);
+    EXPECT_EQ(cancelled, 1);
+
+    // A second club, added since the window loaded: the user chooses.
+    addClub("Eagles");
+    EXPECT_EQ(w->addOwnerAsFlyer("OWNER NAME          "), frmFlyerList::OwnerEntry::ChooseClub);
+    EXPECT_TRUE(w->adding());
+    EXPECT_EQ(w->txtFlyerName->text(), "OWNER NAME          ");
+    EXPECT_EQ(cancelled, 1);
+    click(w->cmdFlyerCancel);
+    EXPECT_EQ(cancelled, 2);
+    EXPECT_TRUE(flyers().isEmpty());
+}
+
 TEST_F(FlyerWindow, ThousandsOfFlyersAreListedAndSearched) {
     ASSERT_FALSE(db->inTransaction(FlyersSlot, [&] {
         for (int i = 1; i <= 3000; ++i)
