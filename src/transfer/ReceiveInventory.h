@@ -128,7 +128,7 @@ private:
     // The slots opened afresh: a file made read-only or removed since it was opened
     // is found out before anything is written.
     bool reopenSlots();
-    // The owner looked up by name and his birds merged, in one transaction; found
+    // The received blocks in stored form, merged by the bird store in one transaction; found
     // tells whether he was. addInFirstClub stores an owner not found in the first club.
     DbError store(const QString& ownerName, bool addInFirstClub, bool* found,
                   ReceiveCounts& counts, QStringList& refusedRings);

@@ -3,18 +3,12 @@
 
 #include "AdminLists.h"
 #include "ColourTable.h"
+#include "TextCases.h"
 
 namespace tarvel {
 namespace {
 
-struct Case {
-    QString have, want;
-};
-
-void expectAll(QString (*f)(const QString&), const std::vector<Case>& cases) {
-    for (const Case& c : cases)
-        EXPECT_EQ(f(c.have).toStdString(), c.want.toStdString()) << "for \"" << c.have.toStdString() << '"';
-}
+using test::expectAll;
 
 TEST(ClubLines, NumberRightJustifiedInThreeThenName) {
     EXPECT_EQ(clubListLine(7, "Hawks"), "  7 - Hawks");

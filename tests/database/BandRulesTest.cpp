@@ -4,18 +4,12 @@
 #include <QStringList>
 
 #include "BandRules.h"
+#include "TextCases.h"
 
 namespace tarvel {
 namespace {
 
-struct Case {
-    QString have, want;
-};
-
-void expectAll(QString (*f)(const QString&), const std::vector<Case>& cases) {
-    for (const Case& c : cases)
-        EXPECT_EQ(f(c.have).toStdString(), c.want.toStdString()) << "for \"" << c.have.toStdString() << '"';
-}
+using test::expectAll;
 
 TEST(BirdLines, OrderedByDigitsThreeToSixOfTheBandNumberTiesInStoredOrder) {
     const auto row = [](const QString& bnumber, const QString& ring) {

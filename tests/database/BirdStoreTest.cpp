@@ -1,11 +1,8 @@
 // The bird store's rules: a band belongs to one bird, and every operation stands or falls
 // as a whole.
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
-
 #include "AdminTestSupport.h"
 #include "BirdStore.h"
+#include "DatabaseFileSupport.h"
 
 namespace tarvel {
 namespace {
@@ -20,18 +17,6 @@ class BirdStoreTest : public test::FreshDatabase {
         return test::storedRows(folder.path(), "birds",
                                 {"BirdFlyerID", "NatOrg", "HatchYr", "clubletters", "bnumber",
                                  "sex", "elecnumber", "color", "type"});
-    }
-    // Runs sql on a connection of its own (a trigger that makes a write fail half-way).
-    void exec(const QString& sql) {
-        const QString name = "store-test-maker";
-        {
-            QSqlDatabase maker = QSqlDatabase::addDatabase("QSQLITE", name);
-            maker.setDatabaseName(db->DatabasePath);
-            ASSERT_TRUE(maker.open());
-            QSqlQuery q(maker);
-            ASSERT_TRUE(q.exec(sql)) << q.lastError().text().toStdString();
-        }
-        QSqlDatabase::removeDatabase(name);
     }
     BirdStore store() { return BirdStore(*db); }
 };
@@ -83,7 +68,7 @@ TEST_F(BirdStoreTest, AMergeFailingHalfWayLeavesFlyersAndBirdsAsTheyWere) {
     const QStringList birdsBefore = birds();
     const QStringList flyersBefore = test::storedRows(folder.path(), "flyerlist", {"FlyerID", "Name"});
     // The second new bird cannot be stored: the new owner and the first birds were already.
-    exec("CREATE TRIGGER keep BEFORE INSERT ON birds WHEN new.bnumber = '000003' "
+    test::RawFile(db->DatabasePath).exec("CREATE TRIGGER keep BEFORE INSERT ON birds WHEN new.bnumber = '000003' "
          "BEGIN SELECT RAISE(ABORT, 'bird 3 is held'); END");
     std::vector<Bird> received;
     for (const char* number : {"000001", "000002", "000003"}) {
