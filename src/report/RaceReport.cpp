@@ -8,6 +8,7 @@
 
 #include "AdminDatabase.h"
 #include "ClockFileName.h"
+#include "FlyerStore.h"
 #include "LocalFiles.h"
 #include "TextConversions.h"
 #include "WholeFile.h"
@@ -111,17 +112,14 @@ FlyerNameLookup databaseFlyerLookup(AdminDatabase& db) {
                        {QStringLiteral("BirdFlyerID")}) ||
             !birds.hasCurrent())
             return result;
-        const QVariant flyerId = birds.value(QStringLiteral("BirdFlyerID"));
-        RecordSet& flyers = db.recordSet(FlyersSlot);
-        if (flyers.open(QStringLiteral("flyerlist"),
-                        Condition::equals(QStringLiteral("FlyerID"), flyerId),
-                        {QStringLiteral("Name")}) ||
-            !flyers.hasCurrent()) {
+        const qint64 flyerId = birds.value(QStringLiteral("BirdFlyerID")).toLongLong();
+        Flyer flyer;
+        if (FlyerStore(db).find(flyerId, flyer)) {
             result.kind = FlyerLookup::FlyerGone;
             return result;
         }
         result.kind = FlyerLookup::Named;
-        result.name = flyers.value(QStringLiteral("Name")).toString();
+        result.name = flyer.Name;
         return result;
     };
 }

@@ -4,7 +4,9 @@
 
 #include "AdminDatabase.h"
 #include "ClockLink.h"
+#include "ClubStore.h"
 #include "DataWindow.h"
+#include "FlyerStore.h"
 #include "Progress.h"
 #include "Prompts.h"
 #include "Protocol.h"
@@ -178,12 +180,12 @@ InventoryReceiver::Outcome InventoryReceiver::receive(Progress& progress, Receiv
     db_.ReceiveAddsFlyer = false;
 
     if (!reopenSlots()) return Outcome::Stopped;
-    RecordSet& clubs = db_.recordSet(ClubsSlot);
-    if (const DbError e = clubs.openTable(QStringLiteral("clubs"))) {
+    std::optional<Club> anyClub;
+    if (const DbError e = ClubStore(db_).first(anyClub)) {
         reportFailure(e);
         return Outcome::Stopped;
     }
-    if (clubs.count() == 0) {
+    if (!anyClub) {
         db_.NoClubsFlag = true;
         prompts_.message(noClubsMessage());
         ui.noClubs();
@@ -282,35 +284,13 @@ DbError InventoryReceiver::store(const QString& ownerName, bool addInFirstClub, 
     return db_.inTransaction(BirdsSlot, [&]() -> DbError {
         counts = {};
         refusedRings.clear();
-        RecordSet& rs = db_.recordSet(BirdsSlot);
-        if (const DbError e = rs.open(QStringLiteral("flyerlist"),
-                                      Condition::nameEquals(QStringLiteral("Name"), ownerName),
-                                      {QStringLiteral("FlyerID")}))
-            return e;
         qint64 ownerId = 0;
-        if (rs.count() > 0) {
-            rs.moveFirst();
-            ownerId = rs.value(QStringLiteral("FlyerID")).toLongLong();
-        } else if (addInFirstClub) {
-            if (const DbError e = rs.openTable(QStringLiteral("clubs"))) return e;
-            rs.moveFirst();
-            // No club at all stores club 0, as the flyer window does.
-            const qint64 clubId = rs.count() > 0 ? rs.value(QStringLiteral("ClubID")).toLongLong() : 0;
-            const FieldValues flyer{{QStringLiteral("ClubID"), clubId},
-                                    {QStringLiteral("Name"), CleanText(ownerName)},
-                                    {QStringLiteral("Address"), QString()},
-                                    {QStringLiteral("CityStateZip"), QString()},
-                                    {QStringLiteral("email"), QString()},
-                                    {QStringLiteral("Phone"), QString()},
-                                    {QStringLiteral("Longitude"), QString()},
-                                    {QStringLiteral("Latitude"), QString()}};
-            if (const DbError e =
-                    db_.insertRow(BirdsSlot, QStringLiteral("flyerlist"), flyer, &ownerId))
-                return e;
-        } else {
-            return {};
-        }
+        if (const DbError e =
+                FlyerStore(db_, BirdsSlot).receiveOwner(ownerName, addInFirstClub, ownerId))
+            return e;
+        if (ownerId == 0) return {};
         *found = true;
+        RecordSet& rs = db_.recordSet(BirdsSlot);
 
         for (const QByteArray& block : received_.birds) {
             const ReceivedBird bird = *parseBirdBlock(block);
