@@ -63,10 +63,11 @@ frmFlyerList::frmFlyerList(AdminContext& context, QWidget* parent)
     lstFlyerList = makeList("lstFlyerList");
     lblflyerlistCount = makeLabel("lblflyerlistCount", QString());
 
-    const QList<QLineEdit*> sevenFields{txtFlyerName,    txtFlyerAddress, txtFlyerCity,
-                                        txtFlyerPhone,   txtFlyerEmail,   txtFlyerLongitude,
-                                        txtFlyerLatitude};
-    for (QLineEdit* f : sevenFields) selectAllOnFocus(f);
+    QList<QWidget*> sevenFields;
+    for (const auto& [field, column] : fields()) {
+        selectAllOnFocus(field);
+        sevenFields << field;
+    }
     for (QLineEdit* f : {txtFlyerLongitude, txtFlyerLatitude}) acceptKeys(f, isDigitKey);
     txtSearch->installEventFilter(this);
 
@@ -115,7 +116,7 @@ frmFlyerList::frmFlyerList(AdminContext& context, QWidget* parent)
     all->addWidget(Frame1);
 
     setPatternControls(
-        {sevenFields.begin(), sevenFields.end()}, cmdFlyerSave, cmdFlyerCancel,
+        sevenFields, cmdFlyerSave, cmdFlyerCancel,
         // The list and the search stay still while a flyer is entered: either
         // would put another flyer in the fields or under the edit.
         {cmdFlyerAddNew, cmdFlyerErase, cmdFlyerEdit, cmdFlyerEnd, txtSearch, lstFlyerList});
@@ -286,22 +287,24 @@ void frmFlyerList::lstFlyerList_Click() {
     else if (!mendMissingClub(flyer.FlyerID))
         cboClubList->setCurrentIndex(-1);
 
-    txtFlyerName->setText(flyer.Name);
-    txtFlyerAddress->setText(flyer.Address);
-    txtFlyerCity->setText(flyer.CityStateZip);
-    txtFlyerEmail->setText(flyer.email);
-    txtFlyerPhone->setText(flyer.Phone);
-    txtFlyerLongitude->setText(flyer.Longitude);
-    txtFlyerLatitude->setText(flyer.Latitude);
+    for (const auto& [field, column] : fields()) field->setText(flyer.*column);
     cboClubList->setEnabled(false);
     setEnabled({cmdFlyerEdit, cmdFlyerErase, cmdFlyerAddNew}, true);
     resetErrorCount();
 }
 
+frmFlyerList::Fields frmFlyerList::fields() const {
+    return {{{txtFlyerName, &Flyer::Name},
+             {txtFlyerAddress, &Flyer::Address},
+             {txtFlyerCity, &Flyer::CityStateZip},
+             {txtFlyerPhone, &Flyer::Phone},
+             {txtFlyerEmail, &Flyer::email},
+             {txtFlyerLongitude, &Flyer::Longitude},
+             {txtFlyerLatitude, &Flyer::Latitude}}};
+}
+
 void frmFlyerList::clearFields() {
-    for (QLineEdit* f : {txtFlyerName, txtFlyerAddress, txtFlyerCity, txtFlyerPhone, txtFlyerEmail,
-                         txtFlyerLongitude, txtFlyerLatitude})
-        f->clear();
+    for (const auto& [field, column] : fields()) field->clear();
 }
 
 void frmFlyerList::clearSearch() {
@@ -347,15 +350,11 @@ bool frmFlyerList::nameEntered() {
 }
 
 Flyer frmFlyerList::enteredFlyer(qint64 id) const {
-    return {id,
-            clubIdOfComboText(cboClubList->currentText()),
-            txtFlyerName->text(),
-            txtFlyerAddress->text(),
-            txtFlyerCity->text(),
-            txtFlyerEmail->text(),
-            txtFlyerPhone->text(),
-            txtFlyerLongitude->text(),
-            txtFlyerLatitude->text()};
+    Flyer flyer;
+    flyer.FlyerID = id;
+    flyer.ClubID = clubIdOfComboText(cboClubList->currentText());
+    for (const auto& [field, column] : fields()) flyer.*column = field->text();
+    return flyer;
 }
 
 bool frmFlyerList::reopenSlots() {

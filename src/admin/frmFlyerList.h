@@ -7,7 +7,9 @@
 // The flyer shown is remembered by his FlyerID, and each listed flyer by his: Edit and
 // Delete act on the flyer the user sees, whatever other windows do meanwhile.
 #include <QString>
+#include <array>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "DataWindow.h"
@@ -114,6 +116,9 @@ class frmFlyerList final : public DataWindow {
     void selectRow(int row);
     // The id of the selected list line; 0 when none is selected.
     qint64 selectedId() const;
+    // The seven fields, each with the column it shows, in tab order.
+    using Fields = std::array<std::pair<QLineEdit*, QString Flyer::*>, 7>;
+    Fields fields() const;
     void clearFields();
     // Empties the search field without running its change handler.
     void clearSearch();
