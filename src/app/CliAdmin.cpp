@@ -6,6 +6,7 @@
 #include "AdminDatabase.h"
 #include "AdminLists.h"
 #include "ClubStore.h"
+#include "BirdStore.h"
 #include "ColourTable.h"
 #include "FlyerStore.h"
 #include "Prompts.h"
@@ -69,9 +70,10 @@ int runAdminListing(const QStringList& args, const QString& programFolder, Promp
             prompts.message(QStringLiteral("No flyer is named \"%1\".").arg(name));
             return 1;
         }
-        if (reported(selectBirdsOf(db, flyer->FlyerID), prompts)) return 1;
+        std::vector<Bird> birds;
+        if (reported(BirdStore(db).birdsOf(flyer->FlyerID, birds), prompts)) return 1;
         const PigeonColourTable colours;
-        printLines(birdLines(db.recordSet(BirdsSlot), colours));
+        printLines(birdLines(birds, colours));
     } else {
         if (!opened(db, OrteSlot, programFolder, prompts) || reported(selectLiberations(db), prompts))
             return 1;

@@ -7,6 +7,7 @@
 #include <QTimeZone>
 
 #include "AdminDatabase.h"
+#include "BirdStore.h"
 #include "ClockFileName.h"
 #include "FlyerStore.h"
 #include "LocalFiles.h"
@@ -107,14 +108,10 @@ FlyerNameLookup databaseFlyerLookup(AdminDatabase& db) {
     return [&db](const ArrivalRecord& a) {
         FlyerLookup result;
         if (!db.isOpen(BirdsSlot) || !db.isOpen(FlyersSlot)) return result;
-        RecordSet& birds = db.recordSet(BirdsSlot);
-        if (birds.open(QStringLiteral("birds"), Condition::bandKey(latin1(a.band())),
-                       {QStringLiteral("BirdFlyerID")}) ||
-            !birds.hasCurrent())
-            return result;
-        const qint64 flyerId = birds.value(QStringLiteral("BirdFlyerID")).toLongLong();
+        Bird bird;
+        if (BirdStore(db).findByBand(latin1(a.band()), bird)) return result;
         Flyer flyer;
-        if (FlyerStore(db).find(flyerId, flyer)) {
+        if (FlyerStore(db).find(bird.BirdFlyerID, flyer)) {
             result.kind = FlyerLookup::FlyerGone;
             return result;
         }

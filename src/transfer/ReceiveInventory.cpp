@@ -6,7 +6,6 @@
 #include "ClockLink.h"
 #include "ClubStore.h"
 #include "DataWindow.h"
-#include "FlyerStore.h"
 #include "Progress.h"
 #include "Prompts.h"
 #include "Protocol.h"
@@ -278,64 +277,24 @@ std::optional<ReceiveCounts> InventoryReceiver::addOwnerToFirstClub() {
 DbError InventoryReceiver::store(const QString& ownerName, bool addInFirstClub, bool* found,
                                  ReceiveCounts& counts, QStringList& refusedRings) {
     const bool colour = moduleSendsColour(received_.moduleVersion);
-    *found = false;
-    // Every look-up and write through one connection, so that each bird sees the ones
-    // stored before it, and all of them stand or fall together.
-    return db_.inTransaction(BirdsSlot, [&]() -> DbError {
-        counts = {};
-        refusedRings.clear();
-        qint64 ownerId = 0;
-        if (const DbError e =
-                FlyerStore(db_, BirdsSlot).receiveOwner(ownerName, addInFirstClub, ownerId))
-            return e;
-        if (ownerId == 0) return {};
-        *found = true;
-        RecordSet& rs = db_.recordSet(BirdsSlot);
-
-        for (const QByteArray& block : received_.birds) {
-            const ReceivedBird bird = *parseBirdBlock(block);
-            if (const DbError e =
-                    rs.open(QStringLiteral("birds"), Condition::bandKey(bird.bandKey())))
-                return e;
-            if (rs.count() > 0) {
-                // A known band, in whichever flyer's inventory: it stays his, with the
-                // module's ring. An older module's position 27 is the type, not a colour,
-                // so the stored colour is kept then.
-                rs.moveFirst();
-                ++counts.updated;
-                if (rs.text(QStringLiteral("elecnumber")) != bird.elecnumber) ++counts.changed;
-                FieldValues change{{QStringLiteral("elecnumber"), bird.elecnumber}};
-                if (colour) change.push_back({QStringLiteral("color"), bird.last});
-                if (const DbError e = rs.editCurrent(change)) return e;
-                continue;
-            }
-            if (bird.elecnumber != kNoRing) {
-                if (const DbError e = rs.open(QStringLiteral("birds"),
-                                              Condition::equals(QStringLiteral("elecnumber"),
-                                                                bird.elecnumber),
-                                              {QStringLiteral("BirdFlyerID")}))
-                    return e;
-                if (rs.count() > 0) {
-                    refusedRings << bird.elecnumber;
-                    continue;
-                }
-            }
-            ++counts.added;
-            const FieldValues row{
-                {QStringLiteral("BirdFlyerID"), ownerId},
-                {QStringLiteral("NatOrg"), bird.NatOrg},
-                {QStringLiteral("HatchYr"), bird.HatchYr},
-                {QStringLiteral("clubletters"), bird.clubletters},
-                {QStringLiteral("bnumber"), bird.bnumber},
-                {QStringLiteral("sex"), bird.sex},
-                {QStringLiteral("elecnumber"), bird.elecnumber},
-                {QStringLiteral("color"), colour ? bird.last : QStringLiteral("NONE")},
-                {QStringLiteral("type"), colour ? QStringLiteral("1") : bird.last}};
-            if (const DbError e = db_.insertRow(BirdsSlot, QStringLiteral("birds"), row))
-                return e;
-        }
-        return {};
-    });
+    std::vector<Bird> birds;
+    birds.reserve(size_t(received_.birds.size()));
+    for (const QByteArray& block : received_.birds) {
+        const ReceivedBird received = *parseBirdBlock(block);
+        Bird b;
+        b.NatOrg = received.NatOrg;
+        b.HatchYr = received.HatchYr;
+        b.clubletters = received.clubletters;
+        b.bnumber = received.bnumber;
+        b.sex = received.sex;
+        b.elecnumber = received.elecnumber;
+        // An older module's position 27 is the type, not a colour.
+        b.color = colour ? received.last : QStringLiteral("NONE");
+        b.type = colour ? QStringLiteral("1") : received.last;
+        birds.push_back(b);
+    }
+    return BirdStore(db_, BirdsSlot)
+        .mergeReceived(ownerName, addInFirstClub, birds, colour, *found, counts, refusedRings);
 }
 
 }  // namespace tarvel

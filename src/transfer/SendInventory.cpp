@@ -7,6 +7,7 @@
 #include "AdminDatabase.h"
 #include "AdminLists.h"
 #include "ClubStore.h"
+#include "BirdStore.h"
 #include "ClockLink.h"
 #include "DataWindow.h"
 #include "FlyerStore.h"
@@ -142,21 +143,17 @@ SendBirdsResult sendInventory(ClockLink& link, AdminDatabase& db, Prompts& promp
     const Flyer& flyer = *found;
 
     std::vector<SentBird> birds;
-    if (DbError e = selectBirdsOf(db, flyer.FlyerID)) {
-        view.reportError(e);
-        return result;
+    {
+        std::vector<Bird> stored;
+        if (DbError e = BirdStore(db).birdsOf(flyer.FlyerID, stored)) {
+            view.reportError(e);
+            return result;
+        }
+        birds.reserve(stored.size());
+        for (const Bird& b : stored)
+            birds.push_back({b.NatOrg, b.HatchYr, b.clubletters, b.bnumber, b.sex, b.elecnumber,
+                             b.color, b.type});
     }
-    RecordSet& birdRows = db.recordSet(BirdsSlot);
-    birds.reserve(size_t(birdRows.count()));
-    for (birdRows.moveFirst(); !birdRows.eof(); birdRows.moveNext()) {
-        birds.push_back({birdRows.text(QStringLiteral("NatOrg")), birdRows.text(QStringLiteral("HatchYr")),
-                         birdRows.text(QStringLiteral("clubletters")), birdRows.text(QStringLiteral("bnumber")),
-                         birdRows.text(QStringLiteral("sex")), birdRows.text(QStringLiteral("elecnumber")),
-                         birdRows.text(QStringLiteral("color")), birdRows.text(QStringLiteral("type"))});
-    }
-    std::stable_sort(birds.begin(), birds.end(), [](const SentBird& a, const SentBird& b) {
-        return birdListOrderKey(a.bnumber) < birdListOrderKey(b.bnumber);
-    });
 
     Club club;
     if (DbError e = ClubStore(db).find(flyer.ClubID, club)) {
