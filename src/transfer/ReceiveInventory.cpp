@@ -4,6 +4,7 @@
 
 #include "AdminDatabase.h"
 #include "ClockLink.h"
+#include "ClubStore.h"
 #include "DataWindow.h"
 #include "Progress.h"
 #include "Prompts.h"
@@ -178,12 +179,12 @@ InventoryReceiver::Outcome InventoryReceiver::receive(Progress& progress, Receiv
     db_.ReceiveAddsFlyer = false;
 
     if (!reopenSlots()) return Outcome::Stopped;
-    RecordSet& clubs = db_.recordSet(ClubsSlot);
-    if (const DbError e = clubs.openTable(QStringLiteral("clubs"))) {
+    std::optional<Club> anyClub;
+    if (const DbError e = ClubStore(db_).first(anyClub)) {
         reportFailure(e);
         return Outcome::Stopped;
     }
-    if (clubs.count() == 0) {
+    if (!anyClub) {
         db_.NoClubsFlag = true;
         prompts_.message(noClubsMessage());
         ui.noClubs();
