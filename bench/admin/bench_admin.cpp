@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "AdminDatabase.h"
-#include "AdminLists.h"
+#include "FlyerStore.h"
 
 namespace {
 
@@ -166,8 +166,8 @@ void BM_FlyerSearchKeystroke(benchmark::State& state) {
         i = (i + 7919) % kNamedFlyers;
         // Typed in lower case, one digit short: the name and the ten after it match.
         const QString typed = flyerNameOf(i).toLower().chopped(1);
-        if (selectFlyers(db, typed) || db.recordSet(FlyersSlot).count() < 1)
-            state.SkipWithError("search");
+        std::vector<Flyer> flyers;
+        if (FlyerStore(db).list(typed, flyers) || flyers.empty()) state.SkipWithError("search");
     }
 }
 BENCHMARK(BM_FlyerSearchKeystroke)

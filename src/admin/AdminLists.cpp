@@ -147,12 +147,6 @@ QString countText(int n, const QString& what) { return QString::number(n) + kBla
 
 // ---- the lists ----
 
-namespace {
-Condition nameFilter(const QString& search) {
-    return search.isEmpty() ? Condition::all() : Condition::startsWith(QStringLiteral("Name"), search);
-}
-}  // namespace
-
 QStringList clubLines(const std::vector<Club>& clubs) {
     QStringList lines;
     lines.reserve(qsizetype(clubs.size()));
@@ -167,31 +161,11 @@ QStringList flyerLines(const std::vector<Flyer>& flyers) {
     return lines;
 }
 
-DbError selectFlyers(AdminDatabase& db, const QString& search) {
-    return db.recordSet(FlyersSlot).open(QStringLiteral("flyerlist"), nameFilter(search));
-}
-
-QStringList flyerLines(RecordSet& flyers) {
-    QStringList lines;
-    for (flyers.moveFirst(); !flyers.eof(); flyers.moveNext()) lines << flyers.text("Name");
-    flyers.moveFirst();
-    return lines;
-}
-
 QStringList birdLines(const std::vector<Bird>& birds, const PigeonColourTable& colours) {
     QStringList lines;
     lines.reserve(int(birds.size()));
     for (const Bird& b : birds) lines << birdListLine(b, colours);
     return lines;
-}
-
-std::vector<qint64> flyerIds(RecordSet& flyers) {
-    std::vector<qint64> ids;
-    ids.reserve(size_t(flyers.count()));
-    for (flyers.moveFirst(); !flyers.eof(); flyers.moveNext())
-        ids.push_back(flyers.value(QStringLiteral("FlyerID")).toLongLong());
-    flyers.moveFirst();
-    return ids;
 }
 
 DbError selectLiberations(AdminDatabase& db) {

@@ -85,12 +85,6 @@ QString countText(int n, const QString& what);
 QStringList clubLines(const std::vector<Club>& clubs);
 // One line per flyer, his name, in the order given.
 QStringList flyerLines(const std::vector<Flyer>& flyers);
-// The flyers slot's result set and its lines, as the bird window still lists them: the
-// select replaces the slot's set, the lines leave it on its first row.
-DbError selectFlyers(AdminDatabase& db, const QString& search);
-QStringList flyerLines(RecordSet& flyers);
-// The FlyerIDs of the same set, one for each of its lines.
-std::vector<qint64> flyerIds(RecordSet& flyers);
 // The lines of birds in their order (BirdStore::birdsOf gives a flyer's in list order).
 QStringList birdLines(const std::vector<Bird>& birds, const PigeonColourTable& colours);
 DbError selectLiberations(AdminDatabase& db);

@@ -20,9 +20,11 @@
 
 #include "AdminLists.h"
 #include "BirdStore.h"
+#include "ClubStore.h"
 #include "ColumnHeading.h"
 #include "ColourTable.h"
 #include "FieldRules.h"
+#include "FlyerStore.h"
 
 namespace tarvel {
 
@@ -248,7 +250,10 @@ bool frmBirdInventory::Form_Load() {
         setEnabled({txtBISearch, lstBIFlyerList, lstPigeonList}, false);
         return false;
     }
-    if (!succeeded(db_.recordSet(ClubsSlot).openTable(QStringLiteral("clubs")))) return false;
+    // The clubs are read once here, so that a clubs table that cannot be read is reported
+    // when the window opens rather than half-way through a receive.
+    std::optional<Club> anyClub;
+    if (!succeeded(ClubStore(db_).first(anyClub))) return false;
     FillNatOrgList();
     FillColourList();
     optCock->setChecked(true);
@@ -275,14 +280,16 @@ void frmBirdInventory::FillColourList() {
 
 void frmBirdInventory::FillBirdFlyerList() {
     filling_ = true;
-    const DbError e = selectFlyers(db_, txtBISearch->text());
+    std::vector<Flyer> flyers;
+    const DbError e = FlyerStore(db_).list(txtBISearch->text(), flyers);
     if (e) {
         filling_ = false;
         showMessage(e.description);
         return;
     }
-    const QStringList names = flyerLines(db_.recordSet(FlyersSlot));
-    flyerIds_ = flyerIds(db_.recordSet(FlyersSlot));
+    const QStringList names = flyerLines(flyers);
+    flyerIds_.clear();
+    for (const Flyer& f : flyers) flyerIds_.push_back(f.FlyerID);
     if (!names.isEmpty()) {
         fillList(lstBIFlyerList, names, QString());
         lblBIFlyerListCount->setText(countText(lstBIFlyerList->count(), kFlyersListed));
