@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "AdminLists.h"
+#include "FailureReport.h"
 #include "FieldRules.h"
 
 namespace tarvel {
@@ -374,7 +375,7 @@ bool frmFlyerList::reopenSlots() {
 }
 
 void frmFlyerList::reportStoreError(const DbError& error) {
-    if (error.number == kFileNotFound || error.number == kCannotWrite)
+    if (getsDatabaseDiagnosis(error, Diagnosed::OnStore))
         ReportDatabaseUnavailable(prompts_, error.number,
                                   QFileInfo(db_.DatabasePath).absolutePath());
     else

@@ -6,6 +6,7 @@
 #include "AdminDatabase.h"
 #include "AdminLists.h"
 #include "ColourTable.h"
+#include "FailureReport.h"
 #include "Prompts.h"
 
 namespace tarvel {
@@ -17,7 +18,7 @@ bool opened(AdminDatabase& db, Slot slot, const QString& folder, Prompts& prompt
 }
 
 bool reported(const DbError& e, Prompts& prompts) {
-    if (e) prompts.message(e.description + QStringLiteral(" #:") + QString::number(e.number));
+    if (e) prompts.message(failureText(e));
     return bool(e);
 }
 
@@ -27,10 +28,10 @@ bool reported(const DbError& e, Prompts& prompts) {
 bool openedForCli(AdminDatabase& db, Slot slot, const QString& folder, Prompts& prompts) {
     const DbError e = db.OpenAdminDatabase(slot, QStringLiteral("vbdemoworkspace"));
     if (!e) return true;
-    if (e.number == kFileNotFound || e.number == kWrongPassword || e.number == kCannotWrite)
+    if (getsDatabaseDiagnosis(e, Diagnosed::OnOpen))
         ReportDatabaseUnavailable(prompts, e.number, folder);
     else
-        prompts.message(e.description + QStringLiteral(" #:") + QString::number(e.number));
+        prompts.message(failureText(e));
     return false;
 }
 

@@ -15,6 +15,7 @@
 
 #include "BirdBlock.h"
 #include "DbError.h"
+#include "FailureReport.h"
 
 namespace tarvel {
 
@@ -65,10 +66,6 @@ inline const QString kDifferentNamesText =
                    "Are you sure you want to send this data?");
 inline const QString kNoSelectionText = QStringLiteral("No birds selected, please make a selection.");
 inline const QString kCheckConnectionText = QStringLiteral("Check Connection to Tarvel");
-
-// The unexpected-failure report of a transfer: description, " #:", number, ".",
-// running count, a line break and the notice.
-QString failureReportText(const DbError& error, int count);
 
 // What the owner read of the module found.
 struct ModuleOwner {
