@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "AdminLists.h"
+#include "BirdStore.h"
 #include "FailureReport.h"
 #include "FieldRules.h"
 
@@ -301,7 +302,8 @@ void frmFlyerList::lstFlyerList_Click() {
         cboClubList->setCurrentIndex(-1);
 
     // The flyer's birds, which a deletion removes with him.
-    if (const DbError e = selectBirdsOf(db_, flyerId)) reportError(e);
+    std::vector<Bird> birds;
+    if (const DbError e = BirdStore(db_).birdsOf(flyerId, birds)) reportError(e);
 
     QLineEdit* const fields[] = {txtFlyerName,  txtFlyerAddress,   txtFlyerCity,    txtFlyerEmail,
                                  txtFlyerPhone, txtFlyerLongitude, txtFlyerLatitude};

@@ -5,6 +5,7 @@
 #include "CliSupport.h"
 #include "AdminDatabase.h"
 #include "AdminLists.h"
+#include "BirdStore.h"
 #include "ColourTable.h"
 #include "FailureReport.h"
 #include "Prompts.h"
@@ -70,9 +71,11 @@ int runAdminListing(const QStringList& args, const QString& programFolder, Promp
             return 1;
         }
         flyers.moveFirst();
-        if (reported(selectBirdsOf(db, flyers.value("FlyerID").toLongLong()), prompts)) return 1;
+        std::vector<Bird> birds;
+        if (reported(BirdStore(db).birdsOf(flyers.value("FlyerID").toLongLong(), birds), prompts))
+            return 1;
         const PigeonColourTable colours;
-        printLines(birdLines(db.recordSet(BirdsSlot), colours));
+        printLines(birdLines(birds, colours));
     } else {
         if (!opened(db, OrteSlot, programFolder, prompts) || reported(selectLiberations(db), prompts))
             return 1;

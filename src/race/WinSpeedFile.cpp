@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include "AdminDatabase.h"
+#include "BirdStore.h"
 #include "ClockLink.h"
 #include "ColourTable.h"
 #include "Progress.h"
@@ -167,11 +168,10 @@ class Lookups {
         DbError e = unavailable(BirdsSlot);
         QString stored;
         if (!e) {
-            RecordSet& rs = db_.recordSet(BirdsSlot);
             // The whole band: club letters and number alone recur from year to year.
-            e = rs.open(QStringLiteral("birds"), Condition::bandKey(latin1(arrival.band())),
-                        {QStringLiteral("color")});
-            if (!e) stored = rs.value(QStringLiteral("color"), &e).toString();
+            Bird bird;
+            e = BirdStore(db_).findByBand(latin1(arrival.band()), bird);
+            stored = bird.color;
         }
         if (!e) {
             if (qRound(ctx_.link.status().ModuleVersion * 100) <= 337) return stored;

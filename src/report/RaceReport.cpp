@@ -7,6 +7,7 @@
 #include <QTimeZone>
 
 #include "AdminDatabase.h"
+#include "BirdStore.h"
 #include "ClockFileName.h"
 #include "LocalFiles.h"
 #include "TextConversions.h"
@@ -106,12 +107,9 @@ FlyerNameLookup databaseFlyerLookup(AdminDatabase& db) {
     return [&db](const ArrivalRecord& a) {
         FlyerLookup result;
         if (!db.isOpen(BirdsSlot) || !db.isOpen(FlyersSlot)) return result;
-        RecordSet& birds = db.recordSet(BirdsSlot);
-        if (birds.open(QStringLiteral("birds"), Condition::bandKey(latin1(a.band())),
-                       {QStringLiteral("BirdFlyerID")}) ||
-            !birds.hasCurrent())
-            return result;
-        const QVariant flyerId = birds.value(QStringLiteral("BirdFlyerID"));
+        Bird bird;
+        if (BirdStore(db).findByBand(latin1(a.band()), bird)) return result;
+        const QVariant flyerId = bird.BirdFlyerID;
         RecordSet& flyers = db.recordSet(FlyersSlot);
         if (flyers.open(QStringLiteral("flyerlist"),
                         Condition::equals(QStringLiteral("FlyerID"), flyerId),

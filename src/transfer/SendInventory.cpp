@@ -6,6 +6,7 @@
 
 #include "AdminDatabase.h"
 #include "AdminLists.h"
+#include "BirdStore.h"
 #include "ClockLink.h"
 #include "DataWindow.h"
 #include "Progress.h"
@@ -32,7 +33,7 @@ QString zeroFilled(qint64 number, int digits) {
 QString name20(const QString& name) { return PadText(name, 20, kBlank, true); }
 
 // The flyer's number and club, and his name as stored (the list shows it so).
-struct Flyer {
+struct SentFlyer {
     qint64 id = 0;
     qint64 clubId = 0;
     QString name;
@@ -129,7 +130,7 @@ SendBirdsResult sendInventory(ClockLink& link, AdminDatabase& db, Prompts& promp
     if (flyerName.isEmpty()) return result;
 
     // The flyer, his birds in list order and his club.
-    Flyer flyer;
+    SentFlyer flyer;
     RecordSet& flyers = db.recordSet(FlyersSlot);
     if (DbError e = flyers.open(QStringLiteral("flyerlist"),
                                 Condition::nameEquals(QStringLiteral("Name"), flyerName),
@@ -148,21 +149,17 @@ SendBirdsResult sendInventory(ClockLink& link, AdminDatabase& db, Prompts& promp
     flyer.name = flyers.text(QStringLiteral("Name"));
 
     std::vector<SentBird> birds;
-    if (DbError e = selectBirdsOf(db, flyer.id)) {
-        view.reportError(e);
-        return result;
+    {
+        std::vector<Bird> stored;
+        if (DbError e = BirdStore(db).birdsOf(flyer.id, stored)) {
+            view.reportError(e);
+            return result;
+        }
+        birds.reserve(stored.size());
+        for (const Bird& b : stored)
+            birds.push_back({b.NatOrg, b.HatchYr, b.clubletters, b.bnumber, b.sex, b.elecnumber,
+                             b.color, b.type});
     }
-    RecordSet& birdRows = db.recordSet(BirdsSlot);
-    birds.reserve(size_t(birdRows.count()));
-    for (birdRows.moveFirst(); !birdRows.eof(); birdRows.moveNext()) {
-        birds.push_back({birdRows.text(QStringLiteral("NatOrg")), birdRows.text(QStringLiteral("HatchYr")),
-                         birdRows.text(QStringLiteral("clubletters")), birdRows.text(QStringLiteral("bnumber")),
-                         birdRows.text(QStringLiteral("sex")), birdRows.text(QStringLiteral("elecnumber")),
-                         birdRows.text(QStringLiteral("color")), birdRows.text(QStringLiteral("type"))});
-    }
-    std::stable_sort(birds.begin(), birds.end(), [](const SentBird& a, const SentBird& b) {
-        return birdListOrderKey(a.bnumber) < birdListOrderKey(b.bnumber);
-    });
 
     QString clubName;
     {
