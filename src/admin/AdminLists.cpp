@@ -153,17 +153,17 @@ Condition nameFilter(const QString& search) {
 }
 }  // namespace
 
-DbError selectClubs(AdminDatabase& db, const QString& search) {
-    return db.recordSet(ClubsSlot).open(
-        QStringLiteral("clubs"),
-        search.isEmpty() ? Condition::all() : Condition::startsWith(QStringLiteral("ClubName"), search));
+QStringList clubLines(const std::vector<Club>& clubs) {
+    QStringList lines;
+    lines.reserve(qsizetype(clubs.size()));
+    for (const Club& c : clubs) lines << clubListLine(c.ClubID, c.ClubName);
+    return lines;
 }
 
-QStringList clubLines(RecordSet& clubs) {
+QStringList flyerLines(const std::vector<Flyer>& flyers) {
     QStringList lines;
-    for (clubs.moveFirst(); !clubs.eof(); clubs.moveNext())
-        lines << clubListLine(clubs.value("ClubID").toLongLong(), clubs.text("ClubName"));
-    clubs.moveFirst();
+    lines.reserve(qsizetype(flyers.size()));
+    for (const Flyer& f : flyers) lines << f.Name;
     return lines;
 }
 

@@ -80,13 +80,13 @@ constexpr int kMostLiberationsBeforeAdd = 50;  // a row is added while at most 5
 // "<n> <what>", the count labels' common form.
 QString countText(int n, const QString& what);
 
-// ---- the lists, as result set of the table's slot and its lines ----
-// Each select replaces the slot's result set, whose rows the window then edits; the
-// lines functions walk the set and leave it on its first row.
-// Clubs whose name begins with search (all when empty), in stored order.
-DbError selectClubs(AdminDatabase& db, const QString& search);
-QStringList clubLines(RecordSet& clubs);
-// Flyers whose name begins with search (all when empty), in stored order.
+// ---- the lists ----
+// One line per club, in the order given.
+QStringList clubLines(const std::vector<Club>& clubs);
+// One line per flyer, his name, in the order given.
+QStringList flyerLines(const std::vector<Flyer>& flyers);
+// The flyers slot's result set and its lines, as the bird window still lists them: the
+// select replaces the slot's set, the lines leave it on its first row.
 DbError selectFlyers(AdminDatabase& db, const QString& search);
 QStringList flyerLines(RecordSet& flyers);
 // The FlyerIDs of the same set, one for each of its lines.

@@ -5,9 +5,11 @@
 #include "CliSupport.h"
 #include "AdminDatabase.h"
 #include "AdminLists.h"
+#include "ClubStore.h"
 #include "BirdStore.h"
 #include "ColourTable.h"
 #include "FailureReport.h"
+#include "FlyerStore.h"
 #include "Prompts.h"
 
 namespace tarvel {
@@ -47,33 +49,30 @@ int runAdminListing(const QStringList& args, const QString& programFolder, Promp
 
     AdminDatabase db(programFolder);
     if (command == QLatin1String("clubs")) {
-        if (!opened(db, ClubsSlot, programFolder, prompts) || reported(selectClubs(db, {}), prompts))
+        std::vector<Club> clubs;
+        if (!opened(db, ClubsSlot, programFolder, prompts) ||
+            reported(ClubStore(db).listAll(clubs), prompts))
             return 1;
-        printLines(clubLines(db.recordSet(ClubsSlot)));
+        printLines(clubLines(clubs));
     } else if (command == QLatin1String("flyers")) {
-        const QString search = args.value(1);
+        std::vector<Flyer> flyers;
         if (!opened(db, FlyersSlot, programFolder, prompts) ||
-            reported(selectFlyers(db, search), prompts))
+            reported(FlyerStore(db).list(args.value(1), flyers), prompts))
             return 1;
-        printLines(flyerLines(db.recordSet(FlyersSlot)));
+        printLines(flyerLines(flyers));
     } else if (command == QLatin1String("birds")) {
         const QString name = args.at(1);
         if (!opened(db, FlyersSlot, programFolder, prompts) ||
             !opened(db, BirdsSlot, programFolder, prompts))
             return 1;
-        RecordSet& flyers = db.recordSet(FlyersSlot);
-        if (reported(flyers.open(QStringLiteral("flyerlist"),
-                                 Condition::nameEquals(QStringLiteral("Name"), name)),
-                     prompts))
-            return 1;
-        if (flyers.count() == 0) {
+        std::optional<Flyer> flyer;
+        if (reported(FlyerStore(db).findByName(name, flyer), prompts)) return 1;
+        if (!flyer) {
             prompts.message(QStringLiteral("No flyer is named \"%1\".").arg(name));
             return 1;
         }
-        flyers.moveFirst();
         std::vector<Bird> birds;
-        if (reported(BirdStore(db).birdsOf(flyers.value("FlyerID").toLongLong(), birds), prompts))
-            return 1;
+        if (reported(BirdStore(db).birdsOf(flyer->FlyerID, birds), prompts)) return 1;
         const PigeonColourTable colours;
         printLines(birdLines(birds, colours));
     } else {

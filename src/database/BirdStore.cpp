@@ -1,5 +1,7 @@
 #include "BirdStore.h"
 
+#include "FlyerStore.h"
+
 namespace tarvel {
 
 namespace {
@@ -126,40 +128,18 @@ DbError BirdStore::mergeReceived(const QString& ownerName, bool addInFirstClub,
     return db_.inTransaction(slot_, [&]() -> DbError {
         counts = {};
         refusedRings.clear();
-        RecordSet rs;
-        if (const DbError e = db_.openRecords(
-                slot_, QStringLiteral("flyerlist"),
-                Condition::nameEquals(QStringLiteral("Name"), ownerName), rs,
-                {QStringLiteral("FlyerID")}))
-            return e;
         qint64 ownerId = 0;
-        if (rs.count() > 0) {
-            rs.moveFirst();
-            ownerId = rs.value(QStringLiteral("FlyerID")).toLongLong();
-        } else if (addInFirstClub) {
-            if (const DbError e = rs.openTable(QStringLiteral("clubs"))) return e;
-            rs.moveFirst();
-            // No club at all stores club 0, as the flyer window does.
-            const qint64 clubId =
-                rs.count() > 0 ? rs.value(QStringLiteral("ClubID")).toLongLong() : 0;
-            const FieldValues flyer{{QStringLiteral("ClubID"), clubId},
-                                    {QStringLiteral("Name"), CleanText(ownerName)},
-                                    {QStringLiteral("Address"), QString()},
-                                    {QStringLiteral("CityStateZip"), QString()},
-                                    {QStringLiteral("email"), QString()},
-                                    {QStringLiteral("Phone"), QString()},
-                                    {QStringLiteral("Longitude"), QString()},
-                                    {QStringLiteral("Latitude"), QString()}};
-            if (const DbError e =
-                    db_.insertRow(slot_, QStringLiteral("flyerlist"), flyer, &ownerId))
-                return e;
-        } else {
-            return {};
-        }
+        if (const DbError e =
+                FlyerStore(db_, slot_).receiveOwner(ownerName, addInFirstClub, ownerId))
+            return e;
+        if (ownerId == 0) return {};
         ownerFound = true;
 
-        // rs stays bound to the slot's connection, and keeps the table's columns between
-        // the look-ups of a thousand birds.
+        // rs is bound to the slot's connection by a look-up that finds nothing, and keeps
+        // the table's columns between the look-ups of a thousand birds.
+        RecordSet rs;
+        if (const DbError e = db_.openRecords(slot_, kBirds, Condition::bandKey(QString()), rs))
+            return e;
         for (const Bird& bird : received) {
             if (const DbError e = rs.open(kBirds, Condition::bandKey(bandKeyOf(bird)))) return e;
             if (rs.count() > 0) {

@@ -8,6 +8,7 @@
 #include "BirdStore.h"
 #include "ClockLink.h"
 #include "ColourTable.h"
+#include "FlyerStore.h"
 #include "Progress.h"
 #include "Prompts.h"
 #include "SerialPort.h"
@@ -149,17 +150,10 @@ class Lookups {
 
     void checkFlyer(const RaceHeader& header, const QString& owner) {
         DbError e = unavailable(FlyersSlot);
-        if (!e) {
-            RecordSet& rs = db_.recordSet(FlyersSlot);
-            // Club and flyer compared apart: as one run of digits club 1 flyer 23
-            // would pass for club 12 flyer 3.
-            e = rs.open(QStringLiteral("flyerlist"),
-                        Condition::equals(QStringLiteral("ClubID"), fieldNumber(header.clubNumber())) &&
-                            Condition::equals(QStringLiteral("FlyerID"),
-                                              fieldNumber(header.flyerNumber())),
-                        {QStringLiteral("Name")});
-            if (!e) rs.value(QStringLiteral("Name"), &e);
-        }
+        Flyer flyer;
+        if (!e)
+            e = FlyerStore(db_).findInClub(fieldNumber(header.clubNumber()),
+                                           fieldNumber(header.flyerNumber()), flyer);
         if (e) failed(e.description, header, owner);
     }
 

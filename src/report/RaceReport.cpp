@@ -9,6 +9,7 @@
 #include "AdminDatabase.h"
 #include "BirdStore.h"
 #include "ClockFileName.h"
+#include "FlyerStore.h"
 #include "LocalFiles.h"
 #include "TextConversions.h"
 #include "WholeFile.h"
@@ -109,17 +110,13 @@ FlyerNameLookup databaseFlyerLookup(AdminDatabase& db) {
         if (!db.isOpen(BirdsSlot) || !db.isOpen(FlyersSlot)) return result;
         Bird bird;
         if (BirdStore(db).findByBand(latin1(a.band()), bird)) return result;
-        const QVariant flyerId = bird.BirdFlyerID;
-        RecordSet& flyers = db.recordSet(FlyersSlot);
-        if (flyers.open(QStringLiteral("flyerlist"),
-                        Condition::equals(QStringLiteral("FlyerID"), flyerId),
-                        {QStringLiteral("Name")}) ||
-            !flyers.hasCurrent()) {
+        Flyer flyer;
+        if (FlyerStore(db).find(bird.BirdFlyerID, flyer)) {
             result.kind = FlyerLookup::FlyerGone;
             return result;
         }
         result.kind = FlyerLookup::Named;
-        result.name = flyers.value(QStringLiteral("Name")).toString();
+        result.name = flyer.Name;
         return result;
     };
 }

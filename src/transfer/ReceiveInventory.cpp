@@ -4,6 +4,7 @@
 
 #include "AdminDatabase.h"
 #include "ClockLink.h"
+#include "ClubStore.h"
 #include "DataWindow.h"
 #include "FailureReport.h"
 #include "Progress.h"
@@ -177,12 +178,12 @@ InventoryReceiver::Outcome InventoryReceiver::receive(Progress& progress, Receiv
     db_.ReceiveAddsFlyer = false;
 
     if (!reopenSlots()) return Outcome::Stopped;
-    RecordSet& clubs = db_.recordSet(ClubsSlot);
-    if (const DbError e = clubs.openTable(QStringLiteral("clubs"))) {
+    std::optional<Club> anyClub;
+    if (const DbError e = ClubStore(db_).first(anyClub)) {
         reportFailure(e);
         return Outcome::Stopped;
     }
-    if (clubs.count() == 0) {
+    if (!anyClub) {
         db_.NoClubsFlag = true;
         prompts_.message(noClubsMessage());
         ui.noClubs();
