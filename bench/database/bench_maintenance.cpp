@@ -78,7 +78,7 @@ bool fill(const QString& path, int flyers = kFlyers) {
 }
 
 void removeBackups(const QString& path) {
-    for (const DatabaseBackup& b : listBackups(path)) QFile::remove(b.path);
+    for (const DatabaseBackup& b : listBackups(DatabaseFile(path))) QFile::remove(b.path);
 }
 
 const char* stepName(MaintenanceStep s) {
@@ -191,7 +191,7 @@ int damageRuns(int copies, int bytes) {
         RepairResult result;
         QElapsedTimer clock;
         clock.start();
-        const DbError e = repairDatabaseFile(path, result);
+        const DbError e = repairDatabaseFile(DatabaseFile(path), result);
         const double seconds = clock.elapsed() / 1e3;
         if (e) {
             std::printf("FAILED after %.1f s: %s\n", seconds, qPrintable(e.description));
@@ -232,8 +232,8 @@ int main(int argc, char** argv) {
 
     std::vector<Timed> compactions;
     for (int i = 0; i < runs; ++i) {
-        compactions.push_back(
-            timed([&](const MaintenanceHook& h) { return compactDatabaseFile(path, h); }));
+        compactions.push_back(timed(
+            [&](const MaintenanceHook& h) { return compactDatabaseFile(DatabaseFile(path), h); }));
         removeBackups(path);
     }
     report("compact", compactions);
@@ -266,8 +266,9 @@ int main(int argc, char** argv) {
             f.write(QByteArray(4096, char(0xA5)));
         }
         RepairResult result;
-        repairs.push_back(
-            timed([&](const MaintenanceHook& h) { return repairDatabaseFile(path, result, h); }));
+        repairs.push_back(timed([&](const MaintenanceHook& h) {
+            return repairDatabaseFile(DatabaseFile(path), result, h);
+        }));
         if (i == 0)
             std::printf("repair read back %lld rows, %lld lost\n", result.recovered, result.lost);
         removeBackups(path);

@@ -9,6 +9,7 @@
 
 #include <QFileInfo>
 
+#include "FailureReport.h"
 #include "Prompts.h"
 
 namespace tarvel {
@@ -117,9 +118,7 @@ void DataWindow::showMessage(const QString& text) { prompts_.message(text); }
 
 void DataWindow::reportError(const DbError& error) {
     ++errorCount_;
-    prompts_.message(error.description + QStringLiteral(" #:") + QString::number(error.number) +
-                     QStringLiteral(".") + QString::number(errorCount_) + QStringLiteral("\n") +
-                     kErrorNotice);
+    prompts_.message(failureReportText(error, errorCount_));
 }
 
 bool DataWindow::openSlots(QList<Slot> slotsToOpen, const QString& workspace) {
@@ -129,7 +128,7 @@ bool DataWindow::openSlots(QList<Slot> slotsToOpen, const QString& workspace) {
             db_.holdSlot(slot, this);
             continue;
         }
-        if (e.number == kFileNotFound || e.number == kWrongPassword || e.number == kCannotWrite)
+        if (getsDatabaseDiagnosis(e, Diagnosed::OnOpen))
             ReportDatabaseUnavailable(prompts_, e.number,
                                       QFileInfo(db_.DatabasePath).absolutePath());
         else

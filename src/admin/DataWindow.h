@@ -13,6 +13,7 @@
 
 #include "AdminContext.h"
 #include "AdminDatabase.h"
+#include "FailureReport.h"
 
 class QGroupBox;
 class QLabel;
@@ -97,8 +98,5 @@ private:
     Mode mode_ = Mode::Idle;
     int errorCount_ = 0;
 };
-
-// The notice that ends every unexpected-failure report.
-inline const QString kErrorNotice = QStringLiteral("Please notify Kestrin Electronics USA of this ERROR");
 
 }  // namespace tarvel

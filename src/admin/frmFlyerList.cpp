@@ -14,6 +14,7 @@
 
 #include "AdminLists.h"
 #include "ClubStore.h"
+#include "FailureReport.h"
 #include "FieldRules.h"
 #include "FlyerStore.h"
 
@@ -362,7 +363,7 @@ bool frmFlyerList::reopenSlots() {
 }
 
 void frmFlyerList::reportStoreError(const DbError& error) {
-    if (error.number == kFileNotFound || error.number == kCannotWrite)
+    if (getsDatabaseDiagnosis(error, Diagnosed::OnStore))
         ReportDatabaseUnavailable(prompts_, error.number,
                                   QFileInfo(db_.DatabasePath).absolutePath());
     else

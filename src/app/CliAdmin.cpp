@@ -8,6 +8,7 @@
 #include "ClubStore.h"
 #include "BirdStore.h"
 #include "ColourTable.h"
+#include "FailureReport.h"
 #include "FlyerStore.h"
 #include "Prompts.h"
 
@@ -20,7 +21,7 @@ bool opened(AdminDatabase& db, Slot slot, const QString& folder, Prompts& prompt
 }
 
 bool reported(const DbError& e, Prompts& prompts) {
-    if (e) prompts.message(e.description + QStringLiteral(" #:") + QString::number(e.number));
+    if (e) prompts.message(failureText(e));
     return bool(e);
 }
 
@@ -30,10 +31,10 @@ bool reported(const DbError& e, Prompts& prompts) {
 bool openedForCli(AdminDatabase& db, Slot slot, const QString& folder, Prompts& prompts) {
     const DbError e = db.OpenAdminDatabase(slot, QStringLiteral("vbdemoworkspace"));
     if (!e) return true;
-    if (e.number == kFileNotFound || e.number == kWrongPassword || e.number == kCannotWrite)
+    if (getsDatabaseDiagnosis(e, Diagnosed::OnOpen))
         ReportDatabaseUnavailable(prompts, e.number, folder);
     else
-        prompts.message(e.description + QStringLiteral(" #:") + QString::number(e.number));
+        prompts.message(failureText(e));
     return false;
 }
 

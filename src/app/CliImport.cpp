@@ -8,6 +8,7 @@
 #include "CliSupport.h"
 #include "ConsoleProgress.h"
 #include "DosImport.h"
+#include "FailureReport.h"
 #include "Prompts.h"
 #include "RecordSet.h"
 
@@ -59,7 +60,7 @@ int runImportDos(const QStringList& args, const QString& programFolder, Prompts&
         return 1;
     RecordSet& clubs = db.recordSet(ClubsSlot);
     if (DbError e = clubs.openTable(QStringLiteral("clubs"))) {
-        prompts.message(e.description + QStringLiteral(" #:") + QString::number(e.number));
+        prompts.message(failureText(e));
         return 1;
     }
     if (clubs.count() == 0) {
@@ -69,7 +70,7 @@ int runImportDos(const QStringList& args, const QString& programFolder, Prompts&
     // The club window's rule: the first club of that name.
     if (DbError e = clubs.open(QStringLiteral("clubs"),
                                Condition::nameEquals(QStringLiteral("ClubName"), clubName))) {
-        prompts.message(e.description + QStringLiteral(" #:") + QString::number(e.number));
+        prompts.message(failureText(e));
         return 1;
     }
     if (clubs.count() == 0) {
@@ -135,8 +136,7 @@ int runImportDos(const QStringList& args, const QString& programFolder, Prompts&
     ConsoleProgress progress;
     const DosImportResult result = importDosFlyers(db, job, prompts, progress);
     if (result.failure)
-        prompts.message(result.failure.description + QStringLiteral(" #:") +
-                        QString::number(result.failure.number));
+        prompts.message(failureText(result.failure));
     if (result.stopped && !result.failure) return 1;
     printLine(QStringLiteral("Flyer(s) imported."));
     printLine(importSummary(result));

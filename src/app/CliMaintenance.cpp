@@ -14,7 +14,7 @@ namespace {
 
 // A backup is named as the backups command lists it, or by its path: only the database's own
 // backups are restored, never some other file.
-int restore(const QString& database, const QString& name, bool yes, Prompts& prompts,
+int restore(const DatabaseFile& database, const QString& name, bool yes, Prompts& prompts,
             Progress& progress) {
     const QFileInfo given(name);
     for (const DatabaseBackup& backup : listBackups(database)) {
@@ -36,7 +36,7 @@ int restore(const QString& database, const QString& name, bool yes, Prompts& pro
 int runMaintenanceCommand(const QStringList& args, const QString& programFolder, Prompts& prompts) {
     if (args.isEmpty()) return -1;
     const QString& command = args.first();
-    const QString database = DatabasePathFor(programFolder);
+    const DatabaseFile database = DatabaseFile::inProgramFolder(programFolder);
     ConsoleProgress progress;
     if (command == QLatin1String("restore")) {
         QString named;

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "AdminDatabase.h"
+#include "FailureReport.h"
 #include "Prompts.h"
 #include "RaceReport.h"
 #include "ReportPage.h"
@@ -51,7 +52,8 @@ int runReportCli(const QStringList& args, const QString& programFolder, Prompts&
     AdminDatabase db(programFolder);
     for (Slot slot : {FlyersSlot, BirdsSlot}) {
         if (const DbError e = db.OpenAdminDatabase(slot, QStringLiteral("vbdemoworkspace"))) {
-            ReportDatabaseUnavailable(console, e.number, programFolder);
+            if (getsDatabaseDiagnosis(e, Diagnosed::Always))
+                ReportDatabaseUnavailable(console, e.number, programFolder);
             break;
         }
     }

@@ -182,7 +182,7 @@ int main(int argc, char** argv) {
     if (const int listed = runAdminListing(rest, programFolder(), prompts); listed >= 0)
         return listed;
     const auto backup = [&prompts] {
-        return BackupBeforeImport(DatabasePathFor(programFolder()), prompts);
+        return BackupBeforeImport(DatabaseFile::inProgramFolder(programFolder()), prompts);
     };
     if (const int imported = runImportDos(rest, programFolder(), prompts, backup); imported >= 0)
         return imported;

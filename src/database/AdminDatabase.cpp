@@ -15,6 +15,7 @@
 
 #include "EngineStatement.h"
 #include "SchemaSql.h"
+#include "WholeFile.h"
 
 namespace tarvel {
 
@@ -146,36 +147,6 @@ QString CleanText(const QString& text) {
     return removeOuterBlanks(cleaned);
 }
 
-QString databaseUnavailableText(int errorNumber, const QString& programFolder) {
-    const QString crlf = QStringLiteral("\r\n");
-    const QString file = QLatin1String(kDatabaseFileName);
-    QString text =
-        QStringLiteral("The file '") + file + QStringLiteral("' is not accessable!") + crlf + crlf;
-    switch (errorNumber) {
-        case kFileNotFound:
-            text += QStringLiteral("Make sure that '") + file + QStringLiteral("' is in the") +
-                    crlf + u'\'' + programFolder + u'\'' + crlf + QStringLiteral("folder ") + crlf;
-            break;
-        case kWrongPassword:
-            text += QStringLiteral("An incorrect version of the database is detected") + crlf;
-            break;
-        case kCannotWrite:
-            text += QStringLiteral("Make sure the Read Only Property is NOT checked") + crlf;
-            break;
-        default:
-            text += QStringLiteral("Reason unknown ! Error # ") + QString::number(errorNumber) +
-                    crlf + QStringLiteral("Call Kestrin Electronics to report this error");
-            break;
-    }
-    return text + crlf + QStringLiteral("Functions that access the DataBase are disabled!!!");
-}
-
-void ReportDatabaseUnavailable(Prompts& prompts, int errorNumber, const QString& programFolder) {
-    prompts.ask(Prompt{databaseUnavailableText(errorNumber, programFolder),
-                       QStringLiteral(" TARVEL Database Unavailable"), PromptIcon::Critical,
-                       PromptButtons::Ok, PromptAnswer::Ok, true});
-}
-
 DbError createAdminDatabase(const QString& path) {
     if (QFileInfo::exists(path))
         return {kAlreadyExists,
@@ -211,7 +182,8 @@ DbError createAdminDatabase(const QString& path) {
 
 AdminDatabase::AdminDatabase(const QString& programFolder)
     : DatabasePath(DatabasePathFor(programFolder)),
-      DatabaseConnect(QStringLiteral(";PWD=") + QLatin1String(kPassword)) {}
+      DatabaseConnect(QStringLiteral(";PWD=") + QLatin1String(kPassword)),
+      file_(DatabasePath) {}
 
 AdminDatabase::~AdminDatabase() {
     for (Slot s : {Slot::Clubs, Slot::Flyers, Slot::Birds, Slot::Orte}) closeSlot(s);
@@ -231,8 +203,8 @@ DbError AdminDatabase::OpenAdminDatabase(Slot slot, const QString& workspaceName
 
     // A file that cannot get a companion lock (a folder nobody may write to) is used
     // without one: the maintenance that needs it cannot run there either.
-    if (!hold_.held() && hold_.acquire(DatabasePath, DatabaseHold::Kind::Shared,
-                                       busyTimeoutMs) == DatabaseHold::Result::Busy)
+    if (!hold_.held() && hold_.acquire(file_, DatabaseHold::Kind::Shared, busyTimeoutMs) ==
+                             DatabaseHold::Result::Busy)
         return {kCannotWrite,
                 QStringLiteral("'%1' is held exclusively by another program.").arg(DatabasePath)};
 
@@ -246,9 +218,9 @@ DbError AdminDatabase::OpenAdminDatabase(Slot slot, const QString& workspaceName
             db.setConnectOptions(
                 QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs));
             // mode=rw: open an existing file only, even if it vanished since the check above.
-            db.setDatabaseName(
-                QUrl::fromLocalFile(file.absoluteFilePath()).toString(QUrl::FullyEncoded) +
-                QStringLiteral("?mode=rw"));
+            // The real file, the one the lock and the backups go beside.
+            db.setDatabaseName(QUrl::fromLocalFile(file_.path()).toString(QUrl::FullyEncoded) +
+                               QStringLiteral("?mode=rw"));
             if (!db.open()) {
                 error = dbErrorFrom(db.lastError());
                 if (!QFileInfo::exists(DatabasePath))

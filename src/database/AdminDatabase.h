@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+#include "DatabaseFile.h"
 #include "DatabaseHold.h"
 #include "DbError.h"
 #include "Prompts.h"
@@ -28,10 +29,6 @@ constexpr qint32 kApplicationId = 0x5452564C;
 QString DatabasePathFor(const QString& programFolder);
 // Every "|", double quote and apostrophe becomes a blank; outer blanks are removed.
 QString CleanText(const QString& text);
-// The text of the diagnosis box for a failed open.
-QString databaseUnavailableText(int errorNumber, const QString& programFolder);
-// Shows that diagnosis: title " TARVEL Database Unavailable", critical icon, OK, system-modal.
-void ReportDatabaseUnavailable(Prompts& prompts, int errorNumber, const QString& programFolder);
 
 // 3051 when the database file, or the folder that holds it and its journal, has no write
 // permission bit at all: read-only, as the read-only attribute is on Windows, also for a user
@@ -73,12 +70,16 @@ class AdminDatabase {
     AdminDatabase(const AdminDatabase&) = delete;
     AdminDatabase& operator=(const AdminDatabase&) = delete;
 
+    // The path as the program folder names it, shown in messages; the file itself, its lock
+    // and its backups are file().
     QString DatabasePath;
     QString DatabaseConnect;
     bool NoClubsFlag = false;
     bool ReceiveAddsFlyer = false;
     // How long an open or a write waits for another program's lock before giving up.
     int busyTimeoutMs = 250;
+
+    const DatabaseFile& file() const { return file_; }
 
     // Replaces the slot's connection with a new one to DatabasePath; never creates the file.
     DbError OpenAdminDatabase(Slot slot, const QString& workspaceName);
@@ -132,6 +133,7 @@ class AdminDatabase {
     const SlotState& state(Slot slot) const { return slots_[static_cast<int>(slot)]; }
     std::array<SlotState, 4> slots_;
     // Shared while any slot is open, so that nothing replaces the file under the slots.
+    DatabaseFile file_;
     DatabaseHold hold_;
     bool anyOpen() const;
 };

@@ -3,32 +3,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <algorithm>
 
 #include "DatabaseHold.h"
 #include "DurableFiles.h"
 #include "FileConnection.h"
+#include "WholeFile.h"
 
 namespace tarvel {
 
 namespace {
-
-constexpr char kStampFormat[] = "yyyy-MM-dd-HHmmss";
-
-QRegularExpression backupPattern(const QFileInfo& database) {
-    return QRegularExpression(
-        QStringLiteral("^%1-(\\d{4}-\\d{2}-\\d{2}-\\d{6})(?:-(\\d+))?\\.%2$")
-            .arg(QRegularExpression::escape(database.completeBaseName()),
-                 QRegularExpression::escape(database.suffix())),
-        QRegularExpression::CaseInsensitiveOption);
-}
-
-QString backupName(const QFileInfo& database, const QDateTime& at, int sequence) {
-    QString name = database.completeBaseName() + u'-' + at.toString(QLatin1String(kStampFormat));
-    if (sequence > 1) name += u'-' + QString::number(sequence);
-    return name + u'.' + database.suffix();
-}
 
 // Newest first: by the time in the name, then by the sequence within that second.
 bool newerFirst(const DatabaseBackup& a, const DatabaseBackup& b) {
@@ -38,17 +22,11 @@ bool newerFirst(const DatabaseBackup& a, const DatabaseBackup& b) {
 
 }  // namespace
 
-QList<DatabaseBackup> listBackups(const QString& databasePath) {
-    const QFileInfo database(realFilePath(databasePath));
-    const QRegularExpression pattern = backupPattern(database);
+QList<DatabaseBackup> listBackups(const DatabaseFile& database) {
     QList<DatabaseBackup> backups;
-    for (const QFileInfo& f : database.absoluteDir().entryInfoList(QDir::Files)) {
-        const QRegularExpressionMatch m = pattern.match(f.fileName());
-        if (!m.hasMatch()) continue;
-        const QDateTime at = QDateTime::fromString(m.captured(1), QLatin1String(kStampFormat));
-        if (!at.isValid()) continue;
-        backups.append(
-            {f.absoluteFilePath(), at, m.captured(2).isEmpty() ? 1 : m.captured(2).toInt()});
+    for (const QFileInfo& f : QDir(database.folder()).entryInfoList(QDir::Files)) {
+        DatabaseBackup b{f.absoluteFilePath(), {}, 1};
+        if (database.isBackupName(f.fileName(), b.madeAt, b.sequence)) backups.append(b);
     }
     std::sort(backups.begin(), backups.end(), newerFirst);
     return backups;
@@ -59,15 +37,15 @@ QString backupLine(const DatabaseBackup& backup) {
            QFileInfo(backup.path).fileName();
 }
 
-DbError backupDatabase(const QString& path, QString* backupPath, const QDateTime& now) {
-    const QString databasePath = realFilePath(path);
+DbError backupDatabase(const DatabaseFile& file, QString* backupPath, const QDateTime& now) {
+    const QString& databasePath = file.path();
     const QFileInfo database(databasePath);
     if (!database.exists())
         return {kFileNotFound, QStringLiteral("Could not find file '%1'.").arg(databasePath)};
     const QDateTime at = now.addMSecs(-now.time().msec());
     QString target;
     for (int sequence = 1;; ++sequence) {
-        target = database.absoluteDir().filePath(backupName(database, at, sequence));
+        target = file.backupPath(at, sequence);
         if (!QFileInfo::exists(target) && !QFileInfo(target).isSymLink()) break;
     }
 
@@ -92,14 +70,14 @@ DbError backupDatabase(const QString& path, QString* backupPath, const QDateTime
     if (error) return error;
     if (backupPath) *backupPath = target;
 
-    const QList<DatabaseBackup> backups = listBackups(databasePath);
+    const QList<DatabaseBackup> backups = listBackups(file);
     int kept = 0;
     for (const DatabaseBackup& b : backups) {
         // The copy just made always stays, even behind a clock set back.
         if (b.path == target || ++kept <= kBackupsKept - 1) continue;
         QFile::remove(b.path);
     }
-    syncFolder(database.absolutePath());
+    syncFolderToDisk(database.absolutePath());
     return {};
 }
 

@@ -3,11 +3,12 @@
 // restore, the DOS import), named after the local date and time they were made:
 // "zevorizovu-2025-01-31-140509.mdb"; a second copy within the same second is
 // "zevorizovu-2025-01-31-140509-2.mdb". The ten newest are kept. They lie beside the real file
-// of a database that is a symbolic link, named after it (realDatabasePath).
+// of a database that is a symbolic link, named after it (DatabaseFile).
 #include <QDateTime>
 #include <QList>
 #include <QString>
 
+#include "DatabaseFile.h"
 #include "DbError.h"
 
 namespace tarvel {
@@ -20,8 +21,8 @@ struct DatabaseBackup {
     int sequence = 1;  // the n-th backup made within that second
 };
 
-// The backups of the database at databasePath, newest first.
-QList<DatabaseBackup> listBackups(const QString& databasePath);
+// The backups of the database, newest first.
+QList<DatabaseBackup> listBackups(const DatabaseFile& database);
 // The line of a backup in lists: "2025-01-31 14:05:09  zevorizovu-2025-01-31-140509.mdb".
 QString backupLine(const DatabaseBackup& backup);
 
@@ -35,7 +36,7 @@ QString backupLine(const DatabaseBackup& backup);
 // copy reads the file through a handle of its own, and closing that handle drops the
 // program's SQLite locks on the file (POSIX record locks belong to the process). Open
 // slots between user actions hold no locks and are no obstacle.
-DbError backupDatabase(const QString& databasePath, QString* backupPath = nullptr,
+DbError backupDatabase(const DatabaseFile& database, QString* backupPath = nullptr,
                        const QDateTime& now = QDateTime::currentDateTime());
 
 }  // namespace tarvel

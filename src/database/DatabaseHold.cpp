@@ -16,16 +16,12 @@
 
 namespace tarvel {
 
-QString DatabaseHold::lockPathFor(const QString& databasePath) {
-    return realFilePath(databasePath) + QStringLiteral(".lock");
-}
-
 #ifdef Q_OS_UNIX
 
-DatabaseHold::Result DatabaseHold::acquire(const QString& databasePath, Kind kind, int waitMs) {
+DatabaseHold::Result DatabaseHold::acquire(const DatabaseFile& database, Kind kind, int waitMs) {
     release();
     reason_.clear();
-    const QByteArray path = QFile::encodeName(lockPathFor(databasePath));
+    const QByteArray path = QFile::encodeName(database.lockPath());
     const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0) {
         reason_ = QString::fromLocal8Bit(std::strerror(errno));
@@ -65,7 +61,7 @@ void DatabaseHold::release() {
 
 // Elsewhere the system itself refuses to replace a file that a program has open, and the
 // replacement reports that as the file being open elsewhere: the hold has nothing to add.
-DatabaseHold::Result DatabaseHold::acquire(const QString&, Kind, int) {
+DatabaseHold::Result DatabaseHold::acquire(const DatabaseFile&, Kind, int) {
     reason_.clear();
     held_ = true;
     return Result::Held;

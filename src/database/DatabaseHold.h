@@ -9,14 +9,10 @@
 // and the system drops them when a program dies.
 #include <QString>
 
-#include "WholeFile.h"
+#include "DatabaseFile.h"
 
 namespace tarvel {
 
-// The database may be a link to a file elsewhere (a shared folder, a synced disk): the lock,
-// the working files, the backups and the replacement all go to the file realFilePath gives,
-// so that every program finds the same lock and the same backups whether it opens the link
-// or the file, and the link stays a link.
 class DatabaseHold {
   public:
     enum class Kind { Shared, Exclusive };
@@ -31,11 +27,10 @@ class DatabaseHold {
     DatabaseHold(const DatabaseHold&) = delete;
     DatabaseHold& operator=(const DatabaseHold&) = delete;
 
-    // The companion file of a database file, beside its real file.
-    static QString lockPathFor(const QString& databasePath);
-
     // Waits up to waitMs for the lock; a hold already taken is given up first.
-    Result acquire(const QString& databasePath, Kind kind, int waitMs = 0);
+    // The lock is the database's companion file (DatabaseFile::lockPath), beside its real
+    // file, so that a link and its file are held as one.
+    Result acquire(const DatabaseFile& database, Kind kind, int waitMs = 0);
     void release();
     bool held() const { return held_; }
     QString reason() const { return reason_; }

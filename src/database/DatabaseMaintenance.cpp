@@ -23,6 +23,7 @@
 #include "DurableFiles.h"
 #include "EngineStatement.h"
 #include "FileConnection.h"
+#include "WholeFile.h"
 
 namespace tarvel {
 
@@ -44,8 +45,9 @@ QString quoted(const QString& identifier) {
     return u'"' + QString(identifier).replace(u'"', QStringLiteral("\"\"")) + u'"';
 }
 
-DbError holdExclusively(DatabaseHold& hold, const QString& databasePath) {
-    switch (hold.acquire(databasePath, DatabaseHold::Kind::Exclusive)) {
+DbError holdExclusively(DatabaseHold& hold, const DatabaseFile& database) {
+    const QString& databasePath = database.path();
+    switch (hold.acquire(database, DatabaseHold::Kind::Exclusive)) {
         case DatabaseHold::Result::Held:
             return {};
         case DatabaseHold::Result::Busy:
@@ -56,7 +58,7 @@ DbError holdExclusively(DatabaseHold& hold, const QString& databasePath) {
             break;
     }
     return {kDiskError, QStringLiteral("The lock file '%1' cannot be used: %2")
-                            .arg(DatabaseHold::lockPathFor(databasePath), hold.reason())};
+                            .arg(database.lockPath(), hold.reason())};
 }
 
 // The new file takes the old one's place with the old one's permissions: a database shared
@@ -72,9 +74,9 @@ DbError replaceDatabase(const QString& work, const QString& databasePath) {
 
 // The maintenance replaces the database file: a read-only one is refused before anything
 // is written, as its open is.
-DbError holdForReplacing(DatabaseHold& hold, const QString& databasePath) {
-    if (DbError e = readOnlyError(databasePath)) return e;
-    return holdExclusively(hold, databasePath);
+DbError holdForReplacing(DatabaseHold& hold, const DatabaseFile& database) {
+    if (DbError e = readOnlyError(database.path())) return e;
+    return holdExclusively(hold, database);
 }
 
 DbError removeWorkFile(const QString& work) {
@@ -184,9 +186,10 @@ DbError replaceOrDiscard(const QString& work, const QString& databasePath,
 
 // ---- Compaction ----
 
-DbError compactHeld(const QString& databasePath, const MaintenanceHook& hook, QString* backupPath) {
-    const QFileInfo database(databasePath);
-    const QString work = database.absoluteDir().filePath(QLatin1String(kCompactWorkFile));
+DbError compactHeld(const DatabaseFile& database, const MaintenanceHook& hook,
+                    QString* backupPath) {
+    const QString& databasePath = database.path();
+    const QString work = database.workFile(QLatin1String(kCompactWorkFile));
     {
         // Nothing is written for a file that is not ours.
         FileConnection source(databasePath, FileConnection::Mode::ReadWrite);
@@ -195,7 +198,7 @@ DbError compactHeld(const QString& databasePath, const MaintenanceHook& hook, QS
     }
     if (DbError e = removeWorkFile(work)) return e;
     step(hook, MaintenanceStep::Backup);
-    if (DbError e = backupDatabase(databasePath, backupPath)) return e;
+    if (DbError e = backupDatabase(database, backupPath)) return e;
 
     FileConnection source(databasePath, FileConnection::Mode::ReadWrite);
     FileConnection writers(databasePath, FileConnection::Mode::ReadWrite);
@@ -296,7 +299,7 @@ DbError describeAgain(FileConnection& old, FileConnection& work, const QString& 
         if (!same) wrong << table;
     }
     if (wrong.isEmpty()) return {};
-    if (!QFile::copy(old.path(), copy))
+    if (copyWholeFile(old.path(), copy))
         return {kDiskError, QStringLiteral("'%1' cannot be copied to '%2'.").arg(old.path(), copy)};
     made = true;
     FileConnection c(copy, FileConnection::Mode::ReadWrite);
@@ -715,18 +718,19 @@ DbError checkDatabaseFile(const QString& path) {
     return checkOurs(c, path);
 }
 
-DbError compactDatabaseFile(const QString& path, const MaintenanceHook& hook, QString* backupPath) {
-    const QString databasePath = realFilePath(path);
+DbError compactDatabaseFile(const DatabaseFile& database, const MaintenanceHook& hook,
+                            QString* backupPath) {
     DatabaseHold hold;
-    if (DbError e = holdForReplacing(hold, databasePath)) return e;
-    return compactHeld(databasePath, hook, backupPath);
+    if (DbError e = holdForReplacing(hold, database)) return e;
+    return compactHeld(database, hook, backupPath);
 }
 
-DbError repairDatabaseFile(const QString& path, RepairResult& result, const MaintenanceHook& hook) {
-    const QString databasePath = realFilePath(path);
+DbError repairDatabaseFile(const DatabaseFile& database, RepairResult& result,
+                           const MaintenanceHook& hook) {
+    const QString& databasePath = database.path();
     result = RepairResult{};
     DatabaseHold hold;
-    if (DbError e = holdForReplacing(hold, databasePath)) return e;
+    if (DbError e = holdForReplacing(hold, database)) return e;
     {
         // Read-write, so that a write a crash interrupted is rolled back first.
         FileConnection probe(databasePath, FileConnection::Mode::ReadWrite);
@@ -753,9 +757,8 @@ DbError repairDatabaseFile(const QString& path, RepairResult& result, const Main
     if (!result.damaged) return {};
 
     step(hook, MaintenanceStep::Backup);
-    if (DbError e = backupDatabase(databasePath, &result.backupPath)) return e;
-    const QString work =
-        QFileInfo(databasePath).absoluteDir().filePath(QLatin1String(kRepairWorkFile));
+    if (DbError e = backupDatabase(database, &result.backupPath)) return e;
+    const QString work = database.workFile(QLatin1String(kRepairWorkFile));
     if (DbError e = removeWorkFile(work)) return e;
     QMap<QString, qint64> rows;
     step(hook, MaintenanceStep::WriteCopy);
@@ -773,13 +776,12 @@ DbError repairDatabaseFile(const QString& path, RepairResult& result, const Main
     return replaceOrDiscard(work, databasePath, hook, error);
 }
 
-DbError restoreDatabaseFile(const QString& path, const QString& backupPath, QString* keptAs,
-                            const MaintenanceHook& hook) {
-    const QString databasePath = realFilePath(path);
+DbError restoreDatabaseFile(const DatabaseFile& database, const QString& backupPath,
+                            QString* keptAs, const MaintenanceHook& hook) {
+    const QString& databasePath = database.path();
     DatabaseHold hold;
-    if (DbError e = holdForReplacing(hold, databasePath)) return e;
-    const QFileInfo database(databasePath);
-    const QString work = database.absoluteDir().filePath(QLatin1String(kRestoreWorkFile));
+    if (DbError e = holdForReplacing(hold, database)) return e;
+    const QString work = database.workFile(QLatin1String(kRestoreWorkFile));
     if (DbError e = removeWorkFile(work)) return e;
     // The copy is taken first: the backup made next may push the chosen one out of the ten.
     step(hook, MaintenanceStep::WriteCopy);
@@ -794,7 +796,7 @@ DbError restoreDatabaseFile(const QString& path, const QString& backupPath, QStr
     // A database that is missing altogether is what a restore is for.
     if (!error && database.exists()) {
         step(hook, MaintenanceStep::Backup);
-        error = backupDatabase(databasePath, keptAs);
+        error = backupDatabase(database, keptAs);
     }
     return replaceOrDiscard(work, databasePath, hook, error);
 }

@@ -5,11 +5,12 @@
 // or the checked new one. Each first takes the database's hold exclusively (DatabaseHold),
 // so none runs while a window or another program has the file open, and none can be
 // opened meanwhile. A backup of the database is kept before each (DatabaseBackups). A database
-// path that is a symbolic link is worked on where the link leads (realDatabasePath): the new
+// path that is a symbolic link is worked on where the link leads (DatabaseFile): the new
 // file replaces the real file, and the link stays.
 #include <QString>
 #include <functional>
 
+#include "DatabaseFile.h"
 #include "DbError.h"
 
 namespace tarvel {
@@ -36,7 +37,7 @@ DbError checkDatabaseFile(const QString& path);
 
 // Rewrites the file without free space. 3356 while the file is open elsewhere; 3031 for a
 // file that is not ours. backupPath: the backup made first.
-DbError compactDatabaseFile(const QString& databasePath, const MaintenanceHook& hook = {},
+DbError compactDatabaseFile(const DatabaseFile& database, const MaintenanceHook& hook = {},
                             QString* backupPath = nullptr);
 
 struct RepairResult {
@@ -50,12 +51,12 @@ struct RepairResult {
 // A whole file (integrity check passed) is left as it is. A damaged one is kept as a backup
 // and every row that can still be read goes into a new file of the current schema (name
 // keys, ids, numbers already given and the order of insertion kept), which replaces it.
-DbError repairDatabaseFile(const QString& databasePath, RepairResult& result,
+DbError repairDatabaseFile(const DatabaseFile& database, RepairResult& result,
                            const MaintenanceHook& hook = {});
 
 // Puts a backup in the database's place once it has passed the check; the database as it
 // was is kept as a backup first (when there is one). keptAs: that backup.
-DbError restoreDatabaseFile(const QString& databasePath, const QString& backupPath,
+DbError restoreDatabaseFile(const DatabaseFile& database, const QString& backupPath,
                             QString* keptAs = nullptr, const MaintenanceHook& hook = {});
 
 }  // namespace tarvel

@@ -20,8 +20,6 @@ DbError syncFile(const QString& path) {
     return {};
 }
 
-void syncFolder(const QString& folder) { syncFolderToDisk(folder); }
-
 DbError copyFile(const QString& from, const QString& to,
                  std::optional<QFileDevice::Permissions> permissions) {
     const FileError e = copyWholeFile(from, to, permissions);

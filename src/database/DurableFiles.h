@@ -13,8 +13,6 @@ namespace tarvel {
 
 // Writes the file's data to the disk.
 DbError syncFile(const QString& path);
-// Writes the folder's entries (names made, renamed, removed) to the disk.
-void syncFolder(const QString& folder);
 // A byte-for-byte copy at to, written whole beside it and renamed into place; the old file
 // at to, if any, stays as it was on failure. permissions: as for the platform's writer.
 DbError copyFile(const QString& from, const QString& to,

@@ -5,6 +5,7 @@
 #include <QTextStream>
 
 #include "AdminDatabase.h"
+#include "WholeFile.h"
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
@@ -28,8 +29,7 @@ int main(int argc, char** argv) {
         err << e.description << '\n';
         return 1;
     }
-    QFile::remove(path);
-    if (!QFile::rename(fresh, path)) {
+    if (tarvel::renameOver(fresh, path)) {
         err << "cannot move " << fresh << " to " << path << '\n';
         return 1;
     }

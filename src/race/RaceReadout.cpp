@@ -1,12 +1,12 @@
 #include "RaceReadout.h"
 
 #include "AdminDatabase.h"
+#include "BlockStream.h"
 #include "ClockLink.h"
 #include "Progress.h"
 #include "Prompts.h"
 #include "Protocol.h"
 #include "SerialPort.h"
-#include "TrvRaceFile.h"
 
 namespace tarvel {
 

@@ -9,9 +9,9 @@
 #include <functional>
 #include <optional>
 
+#include "BlockStream.h"
 #include "DbError.h"
 #include "RaceRecords.h"
-#include "TrvRaceFile.h"
 
 namespace tarvel {
 
@@ -50,7 +50,7 @@ struct RaceCommandContext {
 
 // Bounds of one readout. A module holds at most 10 races and 1000 clockings;
 // 1010 blocks carry both, as the "TRV" file's block list does.
-constexpr int kMaxRaceBlocks = kMaxTrvBlocks;
+constexpr int kMaxRaceBlocks = kMaxModuleBlocks;
 constexpr int kMaxRaces = 10;
 constexpr int kMaxArrivals = 1000;
 

@@ -15,6 +15,7 @@
 
 #include "ColumnHeading.h"
 #include "AdminDatabase.h"
+#include "FailureReport.h"
 #include "PagePrinter.h"
 #include "ReportPage.h"
 #include "Prompts.h"
@@ -140,7 +141,9 @@ bool frmRaceform::Form_Load() {
     // current rows of the data windows that may be open beside it.
     for (Slot slot : {FlyersSlot, BirdsSlot}) {
         if (const DbError e = db_->OpenAdminDatabase(slot, QStringLiteral("vbdemoworkspace"))) {
-            ReportDatabaseUnavailable(prompts_, e.number, QFileInfo(db_->DatabasePath).absolutePath());
+            if (getsDatabaseDiagnosis(e, Diagnosed::Always))
+                ReportDatabaseUnavailable(prompts_, e.number,
+                                          QFileInfo(db_->DatabasePath).absolutePath());
             break;
         }
     }

@@ -56,10 +56,10 @@ QString repairReportText(const RepairResult& result) {
     return text;
 }
 
-bool CompactDatabase(const QString& databasePath, Prompts& prompts, Progress& progress,
+bool CompactDatabase(const DatabaseFile& database, Prompts& prompts, Progress& progress,
                      const MaintenanceHook& hook) {
     showProgress(progress, QStringLiteral("Compacting Database"));
-    const DbError error = compactDatabaseFile(databasePath, hook);
+    const DbError error = compactDatabaseFile(database, hook);
     progress.hide();
     // Nothing a compaction can fail at has touched the database.
     if (error)
@@ -67,11 +67,11 @@ bool CompactDatabase(const QString& databasePath, Prompts& prompts, Progress& pr
     return !error;
 }
 
-bool RepairDatabase(const QString& databasePath, Prompts& prompts, Progress& progress,
+bool RepairDatabase(const DatabaseFile& database, Prompts& prompts, Progress& progress,
                     const MaintenanceHook& hook) {
     showProgress(progress, QStringLiteral("Repairing database"));
     RepairResult result;
-    const DbError error = repairDatabaseFile(databasePath, result, hook);
+    const DbError error = repairDatabaseFile(database, result, hook);
     progress.hide();
     if (error) {
         showFailure(prompts, error);
@@ -79,10 +79,10 @@ bool RepairDatabase(const QString& databasePath, Prompts& prompts, Progress& pro
     }
     if (result.damaged)
         prompts.message(repairReportText(result), QStringLiteral("Repair Database"));
-    return CompactDatabase(databasePath, prompts, progress, hook);
+    return CompactDatabase(database, prompts, progress, hook);
 }
 
-bool RestoreBackup(const QString& databasePath, const DatabaseBackup& backup, Prompts& prompts,
+bool RestoreBackup(const DatabaseFile& database, const DatabaseBackup& backup, Prompts& prompts,
                    Progress& progress, const MaintenanceHook& hook) {
     const PromptAnswer answer = prompts.ask(
         Prompt{QStringLiteral("Restore the database from the backup of ") + madeAt(backup) + u'?' +
@@ -90,7 +90,7 @@ bool RestoreBackup(const QString& databasePath, const DatabaseBackup& backup, Pr
                kRestoreTitle, PromptIcon::Question, PromptButtons::YesNo, PromptAnswer::No});
     if (answer != PromptAnswer::Yes) return false;
     showProgress(progress, QStringLiteral("Restoring Backup"));
-    const DbError error = restoreDatabaseFile(databasePath, backup.path, nullptr, hook);
+    const DbError error = restoreDatabaseFile(database, backup.path, nullptr, hook);
     progress.hide();
     if (error) {
         showFailure(prompts, error, kCrLf + QStringLiteral("The database was left as it was."));
@@ -102,8 +102,8 @@ bool RestoreBackup(const QString& databasePath, const DatabaseBackup& backup, Pr
     return true;
 }
 
-bool BackupBeforeImport(const QString& databasePath, Prompts& prompts) {
-    const DbError error = backupDatabase(databasePath);
+bool BackupBeforeImport(const DatabaseFile& database, Prompts& prompts) {
+    const DbError error = backupDatabase(database);
     if (error)
         prompts.message(QStringLiteral("No backup of the database could be made, so nothing "
                                        "was imported.") +

@@ -17,15 +17,15 @@ QString databaseAlreadyOpenText();
 QString repairReportText(const RepairResult& result);
 
 // "Compact Database". True when the database was compacted.
-bool CompactDatabase(const QString& databasePath, Prompts& prompts, Progress& progress,
+bool CompactDatabase(const DatabaseFile& database, Prompts& prompts, Progress& progress,
                      const MaintenanceHook& hook = {});
 // "Repair Database": repairs a damaged file, then compacts. True when both were done.
-bool RepairDatabase(const QString& databasePath, Prompts& prompts, Progress& progress,
+bool RepairDatabase(const DatabaseFile& database, Prompts& prompts, Progress& progress,
                     const MaintenanceHook& hook = {});
 // "Restore Backup…" for one backup: asks first (No is the default). True when restored.
-bool RestoreBackup(const QString& databasePath, const DatabaseBackup& backup, Prompts& prompts,
+bool RestoreBackup(const DatabaseFile& database, const DatabaseBackup& backup, Prompts& prompts,
                    Progress& progress, const MaintenanceHook& hook = {});
 // The backup before an import writes; a failure is shown and the import must not go on.
-bool BackupBeforeImport(const QString& databasePath, Prompts& prompts);
+bool BackupBeforeImport(const DatabaseFile& database, Prompts& prompts);
 
 }  // namespace tarvel

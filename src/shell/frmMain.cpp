@@ -19,6 +19,7 @@
 
 #include "DataWindow.h"
 #include "DatabaseCommands.h"
+#include "FailureReport.h"
 #include "ProgramContext.h"
 #include "ProgramFolders.h"
 #include "ReceiveWindows.h"
@@ -252,8 +253,7 @@ void frmMain::Form_Load() {
 void frmMain::openStartupDatabase() {
     const DbError error = ctx_.database.OpenAdminDatabase(Slot::Clubs, QStringLiteral("vbclubdata"));
     if (!error) return;
-    if (error.number == kFileNotFound || error.number == kWrongPassword ||
-        error.number == kCannotWrite) {
+    if (getsDatabaseDiagnosis(error, Diagnosed::OnOpen)) {
         ReportDatabaseUnavailable(ctx_.prompts, error.number, ctx_.programFolder);
         databaseAvailable_ = false;
         refreshCommands();
@@ -264,10 +264,8 @@ void frmMain::openStartupDatabase() {
 
 void frmMain::reportStartupError(int number, const QString& description) {
     ++startupErrors_;
-    ctx_.prompts.message(description + QStringLiteral(" #:") + QString::number(number) +
-                         QStringLiteral(".") + QString::number(startupErrors_) +
-                         QStringLiteral("\r\n") +
-                         QStringLiteral("Please notify Kestrin Electronics USA of this ERROR"));
+    ctx_.prompts.message(
+        failureReportText({number, description}, startupErrors_, QStringLiteral("\r\n")));
 }
 
 void frmMain::refreshCommands() {
@@ -422,7 +420,7 @@ void frmMain::mnuImportDOS_Click() {
         config_->save_config->click();
     };
     window->backupBeforeImport = [this] {
-        return BackupBeforeImport(ctx_.database.DatabasePath, ctx_.prompts);
+        return BackupBeforeImport(ctx_.database.file(), ctx_.prompts);
     };
     importWindow_ = window;
     if (!window->Form_Load()) {
@@ -523,23 +521,23 @@ bool frmMain::runMaintenance(const std::function<bool()>& command) {
 
 void frmMain::mnuCompactDatabase_Click() {
     runMaintenance([this] {
-        return CompactDatabase(ctx_.database.DatabasePath, ctx_.prompts, progressWindow());
+        return CompactDatabase(ctx_.database.file(), ctx_.prompts, progressWindow());
     });
 }
 
 void frmMain::mnuRepairDatabase_Click() {
     runMaintenance([this] {
-        return RepairDatabase(ctx_.database.DatabasePath, ctx_.prompts, progressWindow());
+        return RepairDatabase(ctx_.database.file(), ctx_.prompts, progressWindow());
     });
 }
 
 void frmMain::mnuRestoreBackup_Click() {
     if (!restoreWindow_) {
         restoreWindow_ = new frmRestoreBackup(
-            ctx_.database.DatabasePath,
+            ctx_.database.file(),
             [this](const DatabaseBackup& backup) {
                 return runMaintenance([&] {
-                    return RestoreBackup(ctx_.database.DatabasePath, backup, ctx_.prompts,
+                    return RestoreBackup(ctx_.database.file(), backup, ctx_.prompts,
                                          progressWindow());
                 });
             },

@@ -8,8 +8,8 @@
 
 namespace tarvel {
 
-frmRestoreBackup::frmRestoreBackup(const QString& databasePath, Restore restore, QWidget* parent)
-    : QWidget(parent, Qt::Window), databasePath_(databasePath), restore_(std::move(restore)) {
+frmRestoreBackup::frmRestoreBackup(const DatabaseFile& database, Restore restore, QWidget* parent)
+    : QWidget(parent, Qt::Window), database_(database), restore_(std::move(restore)) {
     setObjectName(QStringLiteral("frmRestoreBackup"));
     setWindowTitle(QStringLiteral("Restore Backup"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -40,7 +40,7 @@ frmRestoreBackup::frmRestoreBackup(const QString& databasePath, Restore restore,
 }
 
 void frmRestoreBackup::Form_Load() {
-    backups_ = listBackups(databasePath_);
+    backups_ = listBackups(database_);
     lstBackups->clear();
     for (const DatabaseBackup& b : backups_) lstBackups->addItem(backupLine(b));
     const bool any = !backups_.isEmpty();

@@ -18,7 +18,7 @@ class frmRestoreBackup final : public QWidget {
   public:
     // restore runs the restore of one backup; true when it was restored.
     using Restore = std::function<bool(const DatabaseBackup&)>;
-    frmRestoreBackup(const QString& databasePath, Restore restore, QWidget* parent = nullptr);
+    frmRestoreBackup(const DatabaseFile& database, Restore restore, QWidget* parent = nullptr);
 
     // Fills the list from the backups now beside the database.
     void Form_Load();
@@ -31,7 +31,7 @@ class frmRestoreBackup final : public QWidget {
   private:
     void cmdRestore_Click();
 
-    QString databasePath_;
+    DatabaseFile database_;
     Restore restore_;
     QList<DatabaseBackup> backups_;
 };

@@ -6,6 +6,7 @@
 #include "ClockLink.h"
 #include "ClubStore.h"
 #include "DataWindow.h"
+#include "FailureReport.h"
 #include "Progress.h"
 #include "Prompts.h"
 #include "Protocol.h"
@@ -149,14 +150,12 @@ InventoryReceiver::InventoryReceiver(ClockLink& link, AdminDatabase& db, Prompts
     : link_(link), db_(db), prompts_(prompts) {}
 
 void InventoryReceiver::reportFailure(const DbError& e) {
-    if (e.number == kFileNotFound || e.number == kWrongPassword || e.number == kCannotWrite) {
+    if (getsDatabaseDiagnosis(e, Diagnosed::OnOpen)) {
         ReportDatabaseUnavailable(prompts_, e.number, QFileInfo(db_.DatabasePath).absolutePath());
         return;
     }
     ++reportedErrors_;
-    prompts_.message(e.description + QStringLiteral(" #:") + QString::number(e.number) +
-                     QStringLiteral(".") + QString::number(reportedErrors_) +
-                     QStringLiteral("\n") + kErrorNotice);
+    prompts_.message(failureReportText(e, reportedErrors_));
 }
 
 bool InventoryReceiver::reopenSlots() {

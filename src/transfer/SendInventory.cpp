@@ -78,11 +78,6 @@ QString birdLimitMessage(int limit) {
            QString::number(limit) + QStringLiteral(" or less.");
 }
 
-QString failureReportText(const DbError& e, int count) {
-    return e.description + QStringLiteral(" #:") + QString::number(e.number) + QStringLiteral(".") +
-           QString::number(count) + QStringLiteral("\n") + kErrorNotice;
-}
-
 ModuleOwner readModuleOwner(ClockLink& link) {
     ModuleOwner owner;
     if (exchangeFailed(link, link.ClockExchange(QByteArrayLiteral("X")))) return owner;

@@ -16,6 +16,7 @@
 #include "BandRules.h"
 #include "BirdBlock.h"
 #include "DbError.h"
+#include "FailureReport.h"
 
 namespace tarvel {
 
@@ -66,10 +67,6 @@ inline const QString kDifferentNamesText =
                    "Are you sure you want to send this data?");
 inline const QString kNoSelectionText = QStringLiteral("No birds selected, please make a selection.");
 inline const QString kCheckConnectionText = QStringLiteral("Check Connection to Tarvel");
-
-// The unexpected-failure report of a transfer: description, " #:", number, ".",
-// running count, a line break and the notice.
-QString failureReportText(const DbError& error, int count);
 
 // What the owner read of the module found.
 struct ModuleOwner {

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "BlockStream.h"
 #include "ClockTestSupport.h"
 
 using namespace tarvel;
@@ -150,6 +151,64 @@ TEST_F(StatusTest, ArrivalStreamFlag) {
     const QByteArray w = FrameCommand("W", moduleAddress());
     const std::vector<QByteArray> want = {w, kAck, kAck, w, w};
     EXPECT_EQ(port.written, want);
+}
+
+TEST(ArrivalStream, EndsAtTheMarkerTheFirstLostReplyOrTheBound) {
+    struct Case {
+        const char* what;
+        std::function<void(FakePort&)> replies;
+        int maxBlocks;
+        StreamEnd end;
+        QList<QByteArray> blocks;
+    };
+    const Case cases[] = {
+        {"one-byte replies are no blocks",
+         [](FakePort& p) {
+             for (const QByteArray& r :
+                  {kAck, replyFrame("AB"), QByteArray(1, ESC), replyFrame("CD"), kEot})
+                 p.queueReply(r);
+         },
+         kMaxModuleBlocks,
+         StreamEnd::Complete,
+         {"AB", "CD"}},
+        {"no module answers",
+         [](FakePort& p) { p.queueSilence(); },
+         kMaxModuleBlocks,
+         StreamEnd::NoModule,
+         {}},
+        {"refusals that never end",
+         [](FakePort& p) {
+             p.queueReply(kAck);
+             p.queueReply(replyFrame("AB"));
+             for (int i = 0; i < 2 * (kMaxIdleReplies + 1); ++i) p.queueReply(QByteArray(1, NAK));
+         },
+         kMaxModuleBlocks,
+         StreamEnd::Failed,
+         {"AB"}},
+        {"more blocks than the bound",
+         [](FakePort& p) {
+             for (const QByteArray& r :
+                  {kAck, replyFrame("AB"), replyFrame("CD"), replyFrame("EF")})
+                 p.queueReply(r);
+         },
+         2,
+         StreamEnd::TooLong,
+         {"AB", "CD"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        struct Rig : LinkFixture {
+        } rig;
+        RecordingProgress progress;
+        c.replies(rig.port);
+        const ArrivalStream stream = readArrivalStream(rig.link, progress, c.maxBlocks);
+        EXPECT_EQ(stream.end, c.end);
+        EXPECT_EQ(stream.blocks, c.blocks);
+        if (!c.blocks.isEmpty()) {
+            EXPECT_EQ(progress.counts.last(),
+                      QString::number(c.blocks.size()) + " Blocks Transferred");
+        }
+    }
 }
 
 TEST_F(StatusTest, AdminStreamKeepsFlagOnErrors) {

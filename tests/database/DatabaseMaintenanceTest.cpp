@@ -69,30 +69,30 @@ TEST_F(Maintenance, BackupsAreNamedByTheirTimeListedNewestFirstAndTheTenNewestKe
         test::writeBytes(inFolder(QLatin1String(other)), "x");
 
     QString made;
-    ASSERT_FALSE(backupDatabase(path, &made, at(2025, 1, 31, 14, 5, 9, 730)));
+    ASSERT_FALSE(backupDatabase(DatabaseFile(path), &made, at(2025, 1, 31, 14, 5, 9, 730)));
     EXPECT_EQ(made, inFolder("zevorizovu-2025-01-31-140509.mdb"));
     EXPECT_EQ(bytesOf(made), bytesOf(path));
-    ASSERT_FALSE(backupDatabase(path, &made, at(2025, 1, 31, 14, 5, 9, 990)));
+    ASSERT_FALSE(backupDatabase(DatabaseFile(path), &made, at(2025, 1, 31, 14, 5, 9, 990)));
     EXPECT_EQ(made, inFolder("zevorizovu-2025-01-31-140509-2.mdb"));
     QStringList lines;
-    for (const DatabaseBackup& b : listBackups(path)) lines << backupLine(b);
+    for (const DatabaseBackup& b : listBackups(DatabaseFile(path))) lines << backupLine(b);
     EXPECT_EQ(lines, (QStringList{"2025-01-31 14:05:09  zevorizovu-2025-01-31-140509-2.mdb",
                                   "2025-01-31 14:05:09  zevorizovu-2025-01-31-140509.mdb"}));
 
     for (int minute = 0; minute < 10; ++minute)
-        ASSERT_FALSE(backupDatabase(path, nullptr, at(2025, 2, 1, 0, minute, 0)));
+        ASSERT_FALSE(backupDatabase(DatabaseFile(path), nullptr, at(2025, 2, 1, 0, minute, 0)));
     QStringList want;
     for (int minute = 9; minute >= 0; --minute) {
         const QString mm = QStringLiteral("0%1").arg(minute);
         want << "2025-02-01 00:" + mm + ":00  zevorizovu-2025-02-01-00" + mm + "00.mdb";
     }
     lines.clear();
-    for (const DatabaseBackup& b : listBackups(path)) lines << backupLine(b);
+    for (const DatabaseBackup& b : listBackups(DatabaseFile(path))) lines << backupLine(b);
     EXPECT_EQ(lines, want);
 
     // With the clock set back, the copy just made still stays; the oldest other one goes.
-    ASSERT_FALSE(backupDatabase(path, &made, at(2024, 12, 31, 23, 0, 0)));
-    EXPECT_EQ(listBackups(path).size(), kBackupsKept);
+    ASSERT_FALSE(backupDatabase(DatabaseFile(path), &made, at(2024, 12, 31, 23, 0, 0)));
+    EXPECT_EQ(listBackups(DatabaseFile(path)).size(), kBackupsKept);
     EXPECT_TRUE(QFile::exists(made));
     EXPECT_FALSE(QFile::exists(inFolder("zevorizovu-2025-02-01-000000.mdb")));
     EXPECT_TRUE(QFile::exists(inFolder("zevorizovu-2025-02-01-000100.mdb")));
@@ -115,7 +115,7 @@ TEST_F(Maintenance, CompactionDropsTheFreeSpaceAndKeepsEverythingTheFileHolds) {
     ASSERT_GT(RawFile(path).value("PRAGMA freelist_count").toInt(), 0);
 
     QString backup;
-    const DbError e = compactDatabaseFile(path, {}, &backup);
+    const DbError e = compactDatabaseFile(DatabaseFile(path), {}, &backup);
     ASSERT_FALSE(e) << e.description.toStdString();
 
     EXPECT_EQ(contentsOf(path), before);  // rows, name keys, schema, user_version, id
@@ -151,7 +151,7 @@ TEST_F(Maintenance, ACopyThatFailsItsCheckNeverTakesTheDatabasesPlace) {
     for (const auto& [what, fault] : faults) {
         SCOPED_TRACE(what);
         const QByteArray bytes = bytesOf(path);
-        const DbError e = compactDatabaseFile(path, [&](MaintenanceStep s) {
+        const DbError e = compactDatabaseFile(DatabaseFile(path), [&](MaintenanceStep s) {
             if (s == MaintenanceStep::CheckCopy) fault();
         });
         EXPECT_TRUE(e);
@@ -163,7 +163,7 @@ TEST_F(Maintenance, ACopyThatFailsItsCheckNeverTakesTheDatabasesPlace) {
 TEST_F(Maintenance, NothingIsDoneToAFileThatIsHeldOpenReadOnlyOrNotOurs) {
     test::fillDatabase(path, 2, 3);
     QString backup;
-    ASSERT_FALSE(backupDatabase(path, &backup, at(2025, 3, 1, 8, 0, 0)));
+    ASSERT_FALSE(backupDatabase(DatabaseFile(path), &backup, at(2025, 3, 1, 8, 0, 0)));
     const QStringList besideBefore = filesBeside();
     const QByteArray bytes = bytesOf(path);
 
@@ -173,9 +173,9 @@ TEST_F(Maintenance, NothingIsDoneToAFileThatIsHeldOpenReadOnlyOrNotOurs) {
         ASSERT_FALSE(window.OpenAdminDatabase(OrteSlot, "vbdemoworkspace"));
         RepairResult repaired;
         const std::vector<std::pair<const char*, std::function<DbError()>>> commands = {
-            {"compact", [&] { return compactDatabaseFile(path); }},
-            {"repair", [&] { return repairDatabaseFile(path, repaired); }},
-            {"restore", [&] { return restoreDatabaseFile(path, backup); }},
+            {"compact", [&] { return compactDatabaseFile(DatabaseFile(path)); }},
+            {"repair", [&] { return repairDatabaseFile(DatabaseFile(path), repaired); }},
+            {"restore", [&] { return restoreDatabaseFile(DatabaseFile(path), backup); }},
         };
         for (const auto& [name, run] : commands) {
             EXPECT_EQ(run().number, kOpenElsewhere) << name;
@@ -194,7 +194,7 @@ TEST_F(Maintenance, NothingIsDoneToAFileThatIsHeldOpenReadOnlyOrNotOurs) {
         }
         ASSERT_TRUE(QFile::setPermissions(path, readOnly | QFile::WriteOwner));
     }
-    EXPECT_FALSE(compactDatabaseFile(path));
+    EXPECT_FALSE(compactDatabaseFile(DatabaseFile(path)));
 
     QTemporaryDir elsewhere;
     const QString foreign = elsewhere.filePath("zevorizovu.mdb");
@@ -203,7 +203,7 @@ TEST_F(Maintenance, NothingIsDoneToAFileThatIsHeldOpenReadOnlyOrNotOurs) {
         f.exec("CREATE TABLE clubs (ClubID INTEGER PRIMARY KEY, ClubName TEXT)");
     }
     const QByteArray foreignBytes = bytesOf(foreign);
-    EXPECT_EQ(compactDatabaseFile(foreign).number, kWrongPassword);
+    EXPECT_EQ(compactDatabaseFile(DatabaseFile(foreign)).number, kWrongPassword);
     EXPECT_EQ(bytesOf(foreign), foreignBytes);
     EXPECT_EQ(QDir(elsewhere.path()).entryList(QDir::Files),
               (QStringList{"zevorizovu.mdb", "zevorizovu.mdb.lock"}));
@@ -212,19 +212,19 @@ TEST_F(Maintenance, NothingIsDoneToAFileThatIsHeldOpenReadOnlyOrNotOurs) {
 TEST_F(Maintenance, TheNewFileAndTheBackupKeepThePermissionsOfTheDatabase) {
     test::fillDatabase(path, 3, 40);
     QString backup;
-    ASSERT_FALSE(backupDatabase(path, &backup, at(2025, 3, 1, 8, 0, 0)));
+    ASSERT_FALSE(backupDatabase(DatabaseFile(path), &backup, at(2025, 3, 1, 8, 0, 0)));
     // Shared by a group and closed to others, as a club's office machine may keep it.
     const QFile::Permissions shared =
         QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup;
     RepairResult repaired;
     const std::vector<std::pair<const char*, std::function<DbError()>>> commands = {
-        {"compact", [&] { return compactDatabaseFile(path); }},
+        {"compact", [&] { return compactDatabaseFile(DatabaseFile(path)); }},
         {"repair",
          [&] {
              test::overwritePage(path, test::pagesOf(path, "birds", "leaf").first().number);
-             return repairDatabaseFile(path, repaired);
+             return repairDatabaseFile(DatabaseFile(path), repaired);
          }},
-        {"restore", [&] { return restoreDatabaseFile(path, backup); }},
+        {"restore", [&] { return restoreDatabaseFile(DatabaseFile(path), backup); }},
     };
     for (const auto& [name, run] : commands) {
         ASSERT_TRUE(QFile::setPermissions(path, shared));
@@ -232,7 +232,7 @@ TEST_F(Maintenance, TheNewFileAndTheBackupKeepThePermissionsOfTheDatabase) {
         ASSERT_FALSE(run()) << name;
         EXPECT_NE(bytesOf(path), before) << name;  // a new file took its place
         EXPECT_EQ(modeOf(path), shared) << name;
-        EXPECT_EQ(modeOf(listBackups(path).first().path), shared) << name;
+        EXPECT_EQ(modeOf(listBackups(DatabaseFile(path)).first().path), shared) << name;
     }
     EXPECT_TRUE(repaired.damaged);
 }
@@ -241,7 +241,7 @@ TEST_F(Maintenance, WhileTheFileIsBeingReplacedNoWindowCanOpenIt) {
     AdminDatabase window(folder.path());
     window.busyTimeoutMs = 0;
     DbError duringCompaction;
-    ASSERT_FALSE(compactDatabaseFile(path, [&](MaintenanceStep s) {
+    ASSERT_FALSE(compactDatabaseFile(DatabaseFile(path), [&](MaintenanceStep s) {
         if (s == MaintenanceStep::Replace)
             duringCompaction = window.OpenAdminDatabase(ClubsSlot, "vbclubdata");
     }));
@@ -288,7 +288,7 @@ TEST_F(Maintenance, StoppedAtEveryStepTheDatabasePathHoldsTheOldOrTheCheckedNewF
         const QString copy = scratch.filePath("zevorizovu.mdb");
         test::writeBytes(copy, damaged);
         RepairResult r;
-        EXPECT_FALSE(repairDatabaseFile(copy, r));
+        EXPECT_FALSE(repairDatabaseFile(DatabaseFile(copy), r));
         EXPECT_TRUE(r.damaged);
         return contentsOf(copy);
     }();
@@ -346,11 +346,11 @@ TEST_F(Maintenance, StoppedAtEveryStepTheDatabasePathHoldsTheOldOrTheCheckedNewF
             DbError again;
             RepairResult r;
             if (QLatin1String(c.command) == QLatin1String("compact"))
-                again = compactDatabaseFile(path);
+                again = compactDatabaseFile(DatabaseFile(path));
             if (QLatin1String(c.command) == QLatin1String("repair"))
-                again = repairDatabaseFile(path, r);
+                again = repairDatabaseFile(DatabaseFile(path), r);
             if (QLatin1String(c.command) == QLatin1String("restore"))
-                again = restoreDatabaseFile(path, backup);
+                again = restoreDatabaseFile(DatabaseFile(path), backup);
             EXPECT_FALSE(again) << c.command << " after a stop before step " << n << ": "
                                 << again.description.toStdString();
             for (const char* work : {kCompactWorkFile, kRepairWorkFile, kRestoreWorkFile})
@@ -423,7 +423,7 @@ TEST_F(Maintenance, RepairReadsBackEveryRowOffThePagesThatStillRead) {
         const QByteArray damaged = bytesOf(path);
 
         RepairResult result;
-        const DbError e = repairDatabaseFile(path, result);
+        const DbError e = repairDatabaseFile(DatabaseFile(path), result);
         ASSERT_FALSE(e) << e.description.toStdString();
         EXPECT_TRUE(result.damaged);
         EXPECT_EQ(result.recovered, total - c.lost);
@@ -469,7 +469,7 @@ TEST_F(Maintenance, RepairGoesOnPastEveryRowThatBytesChangedAtRandomMadeUnreadab
         const QMap<QString, QStringList> whole = test::rowsStillWhole(path, original);
 
         RepairResult result;
-        const DbError e = repairDatabaseFile(path, result);
+        const DbError e = repairDatabaseFile(DatabaseFile(path), result);
         ASSERT_FALSE(e) << e.description.toStdString();
         EXPECT_TRUE(result.damaged);
         EXPECT_EQ(bytesOf(result.backupPath), damaged);
@@ -502,7 +502,7 @@ TEST_F(Maintenance, RepairStopsWhenTheNewFileCannotBeWrittenAndLeavesTheDatabase
     // The disk fills up once the backup is made: the empty new file fits, its rows do not.
     std::optional<test::FileSizeLimit> full;
     RepairResult result;
-    const DbError e = repairDatabaseFile(path, result, [&](MaintenanceStep s) {
+    const DbError e = repairDatabaseFile(DatabaseFile(path), result, [&](MaintenanceStep s) {
         if (s == MaintenanceStep::WriteCopy) full.emplace(100 * 1024);
     });
     full.reset();
@@ -522,7 +522,7 @@ TEST_F(Maintenance, RepairReadsATableWhoseSchemaEntryHasAByteChangedAsTheTableIt
     test::writeBytes(path, bytes);
 
     RepairResult result;
-    const DbError e = repairDatabaseFile(path, result);
+    const DbError e = repairDatabaseFile(DatabaseFile(path), result);
     ASSERT_FALSE(e) << e.description.toStdString();
     EXPECT_TRUE(result.damaged);
     EXPECT_EQ(result.recovered, 2 + 40 + 4000 + 2);
@@ -545,7 +545,7 @@ TEST_F(Maintenance, RepairOfAFileCutShortReadsBackTheRowsOnThePagesBeforeTheCut)
     ASSERT_TRUE(QFile::resize(path, kept * 4096));
 
     RepairResult result;
-    const DbError e = repairDatabaseFile(path, result);
+    const DbError e = repairDatabaseFile(DatabaseFile(path), result);
     ASSERT_FALSE(e) << e.description.toStdString();
     EXPECT_TRUE(result.damaged);
     EXPECT_EQ(result.recovered, beforeCut);
@@ -561,14 +561,14 @@ TEST_F(Maintenance, RepairLeavesAWholeFileAsItIsAndRefusesOneWithoutAHeader) {
     test::fillDatabase(path, 5, 10);
     const QByteArray whole = bytesOf(path);
     RepairResult result;
-    ASSERT_FALSE(repairDatabaseFile(path, result));
+    ASSERT_FALSE(repairDatabaseFile(DatabaseFile(path), result));
     EXPECT_FALSE(result.damaged);
     EXPECT_EQ(bytesOf(path), whole);
     EXPECT_EQ(filesBeside(), QStringList());
 
     test::overwritePage(path, 1);
     const QByteArray headless = bytesOf(path);
-    const DbError e = repairDatabaseFile(path, result);
+    const DbError e = repairDatabaseFile(DatabaseFile(path), result);
     EXPECT_TRUE(e);
     EXPECT_TRUE(e.description.contains("cannot be read at all")) << e.description.toStdString();
     EXPECT_EQ(bytesOf(path), headless);
@@ -580,7 +580,7 @@ TEST_F(Maintenance, RepairLeavesAWholeFileAsItIsAndRefusesOneWithoutAHeader) {
 TEST_F(Maintenance, RestoreChecksTheBackupAndKeepsTheDatabaseAsABackupFirst) {
     test::fillDatabase(path, 3, 4);
     QString first;
-    ASSERT_FALSE(backupDatabase(path, &first, at(2025, 5, 1, 10, 0, 0)));
+    ASSERT_FALSE(backupDatabase(DatabaseFile(path), &first, at(2025, 5, 1, 10, 0, 0)));
     const FileContents then = contentsOf(path);
     {
         RawFile f(path);
@@ -589,10 +589,10 @@ TEST_F(Maintenance, RestoreChecksTheBackupAndKeepsTheDatabaseAsABackupFirst) {
     const FileContents now = contentsOf(path);
 
     QString keptAs;
-    ASSERT_FALSE(restoreDatabaseFile(path, first, &keptAs));
+    ASSERT_FALSE(restoreDatabaseFile(DatabaseFile(path), first, &keptAs));
     EXPECT_EQ(contentsOf(path), then);
     EXPECT_EQ(contentsOf(keptAs), now);
-    EXPECT_EQ(listBackups(path).size(), 2);
+    EXPECT_EQ(listBackups(DatabaseFile(path)).size(), 2);
 
     // A damaged backup is refused before anything else happens.
     QTemporaryDir store;
@@ -600,18 +600,18 @@ TEST_F(Maintenance, RestoreChecksTheBackupAndKeepsTheDatabaseAsABackupFirst) {
     QFile::copy(first, bad);
     test::overwritePage(bad, test::pagesOf(bad, "birds", "leaf").first().number);
     const QByteArray before = bytesOf(path);
-    const DbError e = restoreDatabaseFile(path, bad);
+    const DbError e = restoreDatabaseFile(DatabaseFile(path), bad);
     EXPECT_TRUE(e);
     EXPECT_TRUE(
         e.description.startsWith("The backup 'zevorizovu-2025-05-02-100000.mdb' cannot be "
                                  "restored: "))
         << e.description.toStdString();
     EXPECT_EQ(bytesOf(path), before);
-    EXPECT_EQ(listBackups(path).size(), 2);
+    EXPECT_EQ(listBackups(DatabaseFile(path)).size(), 2);
 
     // A missing database is what a restore is for.
     ASSERT_TRUE(QFile::remove(path));
-    ASSERT_FALSE(restoreDatabaseFile(path, first));
+    ASSERT_FALSE(restoreDatabaseFile(DatabaseFile(path), first));
     EXPECT_EQ(contentsOf(path), then);
     EXPECT_FALSE(QFile::exists(inFolder(kRestoreWorkFile)));
 }

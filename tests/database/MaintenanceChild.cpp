@@ -11,7 +11,7 @@ int main(int argc, char** argv) {
     const QStringList args = app.arguments().mid(1);
     if (args.size() < 3) return 2;
     const QString& command = args[0];
-    const QString& database = args[1];
+    const tarvel::DatabaseFile database(args[1]);
     const int killAt = args[2].toInt();
     int steps = 0;
     const tarvel::MaintenanceHook hook = [&](tarvel::MaintenanceStep) {

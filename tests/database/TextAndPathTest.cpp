@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "AdminDatabase.h"
-#include "ScriptedPrompts.h"
 
 namespace tarvel {
 namespace {
@@ -42,31 +41,6 @@ TEST(AdminDatabase, ConstructionSetsPathAndConnectString) {
     EXPECT_FALSE(db.isOpen(ClubsSlot));
     EXPECT_FALSE(db.NoClubsFlag);
     EXPECT_FALSE(db.ReceiveAddsFlyer);
-}
-
-TEST(ReportDatabaseUnavailable, ExactTextsAndBox) {
-    const QString head = "The file 'zevorizovu.mdb' is not accessable!\r\n\r\n";
-    const QString tail = "\r\nFunctions that access the DataBase are disabled!!!";
-    struct Case {
-        int number;
-        QString middle;
-    } cases[] = {
-        {3024, "Make sure that 'zevorizovu.mdb' is in the\r\n'C:\\Tarvel'\r\nfolder \r\n"},
-        {3031, "An incorrect version of the database is detected\r\n"},
-        {3051, "Make sure the Read Only Property is NOT checked\r\n"},
-        {3356, "Reason unknown ! Error # 3356\r\nCall Kestrin Electronics to report this error"},
-    };
-    for (const Case& c : cases) {
-        ScriptedPrompts prompts;
-        ReportDatabaseUnavailable(prompts, c.number, "C:\\Tarvel");
-        ASSERT_EQ(prompts.prompts().size(), 1u);
-        const Prompt& p = prompts.prompts().front();
-        EXPECT_EQ(p.text, head + c.middle + tail) << c.number;
-        EXPECT_EQ(p.title, " TARVEL Database Unavailable");
-        EXPECT_EQ(p.icon, PromptIcon::Critical);
-        EXPECT_EQ(p.buttons, PromptButtons::Ok);
-        EXPECT_TRUE(p.systemModal);
-    }
 }
 
 }  // namespace

@@ -165,7 +165,7 @@ TEST_F(CliMaintenance, CompactRepairAndRestoreReplaceTheFileALinkNamesAndTheLink
     // Backups, lock and working files all lie beside the real file.
     EXPECT_EQ(QDir(home.path()).entryList(QDir::Files | QDir::System | QDir::Hidden),
               QStringList{"zevorizovu.mdb"});
-    for (const DatabaseBackup& b : listBackups(path))
+    for (const DatabaseBackup& b : listBackups(DatabaseFile(path)))
         EXPECT_EQ(QFileInfo(b.path).absolutePath(), QFileInfo(real).absolutePath());
 }
 

@@ -59,7 +59,8 @@ struct Program : ::testing::Test {
     }
     QStringList backupNames() const {
         QStringList names;
-        for (const DatabaseBackup& b : listBackups(path())) names << QFileInfo(b.path).fileName();
+        for (const DatabaseBackup& b : listBackups(DatabaseFile(path())))
+            names << QFileInfo(b.path).fileName();
         return names;
     }
     frmDataTrans* progress() const { return main->findChild<frmDataTrans*>(); }
@@ -108,7 +109,7 @@ TEST_F(Program, CompactWithADataWindowOpenIsRefusedAndTheFileLeftAsItWas) {
     main->mnuCompactDatabase->trigger();
     EXPECT_EQ(takePrompts(), QStringList());
     ASSERT_EQ(backupNames().size(), 1);
-    EXPECT_EQ(bytesOf(listBackups(path()).first().path), before);
+    EXPECT_EQ(bytesOf(listBackups(DatabaseFile(path())).first().path), before);
     EXPECT_FALSE(QFile::exists(inFolder(kCompactWorkFile)));
     EXPECT_FALSE(checkDatabaseFile(path()));
     EXPECT_EQ(progress()->lblDataTrans->text(), "Please wait...");
@@ -154,7 +155,7 @@ TEST_F(Program, RepairOfADamagedFileSaysWhatCameBackAndThenCompacts) {
     takePrompts();
 
     main->mnuRepairDatabase->trigger();
-    const QList<DatabaseBackup> backups = listBackups(path());
+    const QList<DatabaseBackup> backups = listBackups(DatabaseFile(path()));
     ASSERT_EQ(backups.size(), 2);  // the damaged file, then the repaired one before compaction
     const QString damagedCopy = QFileInfo(backups.last().path).fileName();
     EXPECT_EQ(bytesOf(backups.last().path), damaged);
@@ -187,7 +188,7 @@ TEST_F(Program, RepairShowsItsProgressThenTheCompactionsAndFailuresTheirReason) 
     ASSERT_FALSE(createAdminDatabase(path()));
     RecordingProgress progress;
     // A whole file goes straight on to the compaction.
-    EXPECT_TRUE(RepairDatabase(path(), f.prompts, progress));
+    EXPECT_TRUE(RepairDatabase(DatabaseFile(path()), f.prompts, progress));
     EXPECT_EQ(progress.calls,
               (QStringList{"show", "data Please wait...", "count Repairing database", "repaint",
                            "hide", "show", "data Please wait...", "count Compacting Database",
@@ -197,7 +198,7 @@ TEST_F(Program, RepairShowsItsProgressThenTheCompactionsAndFailuresTheirReason) 
     // A file whose header is gone: its reason, and no compaction.
     overwritePage(path(), 1);
     progress.calls.clear();
-    EXPECT_FALSE(RepairDatabase(path(), f.prompts, progress));
+    EXPECT_FALSE(RepairDatabase(DatabaseFile(path()), f.prompts, progress));
     EXPECT_EQ(progress.calls, (QStringList{"show", "data Please wait...",
                                            "count Repairing database", "repaint", "hide"}));
     const QStringList shown = takePrompts();
@@ -209,7 +210,7 @@ TEST_F(Program, RepairShowsItsProgressThenTheCompactionsAndFailuresTheirReason) 
     QTemporaryDir elsewhere;
     const QString foreign = elsewhere.filePath("zevorizovu.mdb");
     RawFile(foreign).exec("CREATE TABLE clubs (ClubID INTEGER PRIMARY KEY)");
-    EXPECT_FALSE(CompactDatabase(foreign, f.prompts, progress));
+    EXPECT_FALSE(CompactDatabase(DatabaseFile(foreign), f.prompts, progress));
     EXPECT_EQ(takePrompts(), QStringList{"'" + foreign +
                                          "' is not a Tarvel administration database.\r\n"
                                          "The database was left as it was."});
@@ -221,9 +222,11 @@ TEST_F(Program, RestoreBackupListsTheBackupsAndRestoresThePickedOneAfterAsking) 
         RawFile(path()).exec("INSERT INTO clubs (ClubName) VALUES (?)", {QString(name)});
     };
     addClub("First");
-    ASSERT_FALSE(backupDatabase(path(), nullptr, QDateTime(QDate(2025, 6, 1), QTime(9, 0, 0))));
+    ASSERT_FALSE(backupDatabase(DatabaseFile(path()), nullptr,
+                                QDateTime(QDate(2025, 6, 1), QTime(9, 0, 0))));
     addClub("Second");
-    ASSERT_FALSE(backupDatabase(path(), nullptr, QDateTime(QDate(2025, 6, 2), QTime(10, 30, 15))));
+    ASSERT_FALSE(backupDatabase(DatabaseFile(path()), nullptr,
+                                QDateTime(QDate(2025, 6, 2), QTime(10, 30, 15))));
     addClub("Third");
     start();
 
@@ -272,7 +275,7 @@ TEST_F(Program, RestoreBackupListsTheBackupsAndRestoresThePickedOneAfterAsking) 
                            "The database was restored from the backup of 2025-06-01 09:00:00."}));
     EXPECT_EQ(RawFile(path()).rows("SELECT ClubName FROM clubs ORDER BY ClubID"),
               QStringList{"First"});
-    const QList<DatabaseBackup> backups = listBackups(path());
+    const QList<DatabaseBackup> backups = listBackups(DatabaseFile(path()));
     ASSERT_EQ(backups.size(), 3);
     EXPECT_EQ(bytesOf(backups.first().path), current);  // the database as it was, kept
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

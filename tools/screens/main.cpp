@@ -128,9 +128,10 @@ int main(int argc, char** argv) {
     {
         // Two backups, as after an import and a compaction on the same day.
         const QDateTime morning(QDate(2025, 4, 12), QTime(9, 15, 2));
-        ok = !backupDatabase(path, nullptr, morning) && ok;
-        ok = !backupDatabase(path, nullptr, morning.addSecs(3 * 3600 + 40)) && ok;
-        auto* w = new frmRestoreBackup(path, [](const DatabaseBackup&) { return false; });
+        ok = !backupDatabase(DatabaseFile(path), nullptr, morning) && ok;
+        ok = !backupDatabase(DatabaseFile(path), nullptr, morning.addSecs(3 * 3600 + 40)) && ok;
+        auto* w =
+            new frmRestoreBackup(DatabaseFile(path), [](const DatabaseBackup&) { return false; });
         w->Form_Load();
         w->show();
         QApplication::processEvents();
