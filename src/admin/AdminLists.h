@@ -13,6 +13,7 @@ class AdminDatabase;
 class PigeonColourTable;
 class RecordSet;
 struct DbError;
+struct LiberationPoint;
 
 // ---- clubs ----
 // Club number right-justified in 3 (its last 3 digits when longer), " - ", the name.
@@ -92,7 +93,6 @@ QString orteListLine(const QString& racenum, const QString& racedate, const QStr
 QString raceNumberOfLine(const QString& line);
 QString raceNameOfLine(const QString& line);
 inline const QString kNotWinSpeedWarning = QStringLiteral("** - NOT WinSpeed\nCompatible");
-constexpr int kMostLiberationsBeforeAdd = 50;  // a row is added while at most 50 exist
 
 // "<n> <what>", the count labels' common form.
 QString countText(int n, const QString& what);
@@ -109,8 +109,8 @@ QStringList flyerLines(RecordSet& flyers);
 // The flyer's birds, in list order.
 DbError selectBirdsOf(AdminDatabase& db, qint64 flyerId);
 QStringList birdLines(RecordSet& birds, const PigeonColourTable& colours);
-DbError selectLiberations(AdminDatabase& db);
-// anyIncompatible, when given, tells whether a race number needs the warning.
-QStringList orteLines(RecordSet& orte, bool* anyIncompatible = nullptr);
+// The points' lines in their order; anyIncompatible, when given, tells whether a race number
+// needs the warning.
+QStringList orteLines(const std::vector<LiberationPoint>& points, bool* anyIncompatible = nullptr);
 
 }  // namespace tarvel

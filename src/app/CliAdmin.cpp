@@ -6,6 +6,7 @@
 #include "AdminDatabase.h"
 #include "AdminLists.h"
 #include "ColourTable.h"
+#include "LiberationStore.h"
 #include "Prompts.h"
 
 namespace tarvel {
@@ -73,9 +74,11 @@ int runAdminListing(const QStringList& args, const QString& programFolder, Promp
         const PigeonColourTable colours;
         printLines(birdLines(db.recordSet(BirdsSlot), colours));
     } else {
-        if (!opened(db, OrteSlot, programFolder, prompts) || reported(selectLiberations(db), prompts))
+        std::vector<LiberationPoint> points;
+        if (!opened(db, OrteSlot, programFolder, prompts) ||
+            reported(LiberationStore(db).list(points), prompts))
             return 1;
-        printLines(orteLines(db.recordSet(OrteSlot)));
+        printLines(orteLines(points));
     }
     return 0;
 }
