@@ -13,7 +13,7 @@ const QStringList kBirdColumns{"BirdFlyerID", "NatOrg",     "HatchYr", "clublett
 
 }  // namespace
 
-DbError FlyerImport::prepare() {
+DbError FlyerImport::begin() {
     if (prepared_) return {};
     if (DbError e = db_.prepareCount(slot_, kFlyers, Condition::nameEquals(kName, QString()), named_))
         return e;
@@ -26,7 +26,7 @@ DbError FlyerImport::prepare() {
 
 DbError FlyerImport::flyersNamed(const QString& name, qint64& count) {
     count = 0;
-    if (DbError e = prepare()) return e;
+    if (DbError e = begin()) return e;
     if (DbError e = named_.run(Condition::nameEquals(kName, name).values())) return e;
     count = named_.result();
     return {};
@@ -34,7 +34,7 @@ DbError FlyerImport::flyersNamed(const QString& name, qint64& count) {
 
 DbError FlyerImport::importFlyer(Flyer& flyer, const std::vector<Bird>& birds, FlyerImported& out) {
     out = {};
-    if (DbError e = prepare()) return e;
+    if (DbError e = begin()) return e;
     const DbError error = db_.inTransaction(slot_, [&]() -> DbError {
         if (DbError e = named_.run(Condition::nameEquals(kName, flyer.Name).values())) return e;
         out.known = named_.result() > 0;

@@ -24,8 +24,9 @@ class FlyerImport {
   public:
     explicit FlyerImport(AdminDatabase& db, Slot slot = FlyersSlot) : db_(db), slot_(slot) {}
 
-    // Prepares the import's statements; the operations below do it on first use as well.
-    DbError prepare();
+    // Makes the import's statements ready, once; the operations below do it on first use as
+    // well, so that calling it first only moves a failure to the start.
+    DbError begin();
     // How many flyers are called name, compared as names are (any letter case, trailing
     // blanks not counted).
     DbError flyersNamed(const QString& name, qint64& count);

@@ -239,7 +239,7 @@ DbError markFlyers(AdminDatabase& db, const std::vector<DosFlyerRecord>& flyers,
                    std::vector<FlyerMark>& marks) {
     marks.clear();
     FlyerImport import(db);
-    if (DbError e = import.prepare()) return e;
+    if (DbError e = import.begin()) return e;
     for (const DosFlyerRecord& flyer : flyers) {
         qint64 named = 0;
         if (DbError e = import.flyersNamed(flyer.name, named)) return e;
@@ -307,7 +307,7 @@ DosImportResult importDosFlyers(AdminDatabase& db, const DosImportJob& job, Prom
     }
 
     FlyerImport import(db);
-    if (DbError e = import.prepare()) {
+    if (DbError e = import.begin()) {
         result.stopped = true;
         result.failure = e;
         return result;
@@ -341,6 +341,7 @@ DosImportResult importDosFlyers(AdminDatabase& db, const DosImportJob& job, Prom
             Flyer stored = flyerOf(flyer, job.clubId);
             error = import.importFlyer(stored, birdsOf(flyerBirds), imported);
         } else {
+            // Without his birds nothing is written: whether he is known is all to find out.
             qint64 named = 0;
             error = import.flyersNamed(flyer.name, named);
             imported.known = named > 0;
