@@ -198,7 +198,8 @@ void frmLiberations::lstOrteList_Click() {
     const QString line = chosen.first()->text();
     // The line names its point by number and place; of equal points the first is shown.
     std::optional<LiberationPoint> found;
-    const DbError e = LiberationStore(db_).findFirst(raceNumberOfLine(line), raceNameOfLine(line), found);
+    const DbError e =
+        LiberationStore(db_).findFirst(raceNumberOfLine(line), raceNameOfLine(line), found);
     shownId_ = found ? found->id : 0;
     if (e) {
         showMessage(e.description);

@@ -15,9 +15,11 @@ const QStringList kBirdColumns{"BirdFlyerID", "NatOrg",     "HatchYr", "clublett
 
 DbError FlyerImport::begin() {
     if (prepared_) return {};
-    if (DbError e = db_.prepareCount(slot_, kFlyers, Condition::nameEquals(kName, QString()), named_))
+    if (DbError e =
+            db_.prepareCount(slot_, kFlyers, Condition::nameEquals(kName, QString()), named_))
         return e;
-    if (DbError e = db_.prepareCount(slot_, kBirds, Condition::bandKey(QString()), banded_)) return e;
+    if (DbError e = db_.prepareCount(slot_, kBirds, Condition::bandKey(QString()), banded_))
+        return e;
     if (DbError e = db_.prepareInsert(slot_, kFlyers, kFlyerColumns, addFlyer_)) return e;
     if (DbError e = db_.prepareInsert(slot_, kBirds, kBirdColumns, addBird_)) return e;
     prepared_ = true;
@@ -53,9 +55,9 @@ DbError FlyerImport::importFlyer(Flyer& flyer, const std::vector<Bird>& birds, F
                 out.duplicates.push_back(i);
                 continue;
             }
-            if (DbError e = addBird_.run({flyer.FlyerID, bird.NatOrg, bird.HatchYr, bird.clubletters,
-                                          bird.bnumber, bird.sex, bird.elecnumber, bird.color,
-                                          bird.type}))
+            if (DbError e =
+                    addBird_.run({flyer.FlyerID, bird.NatOrg, bird.HatchYr, bird.clubletters,
+                                  bird.bnumber, bird.sex, bird.elecnumber, bird.color, bird.type}))
                 return e;
             ++out.birdsStored;
         }

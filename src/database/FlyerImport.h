@@ -14,7 +14,7 @@ namespace tarvel {
 
 // What the import of one flyer found and did.
 struct FlyerImported {
-    bool known = false;    // a flyer of that name was stored already: nothing was written
+    bool known = false;  // a flyer of that name was stored already: nothing was written
     int birdsStored = 0;
     // Positions of the birds left out because a stored bird has their band key.
     std::vector<int> duplicates;

@@ -57,8 +57,8 @@ DbError LiberationStore::add(LiberationPoint& point, bool& full) {
     full = false;
     return db_.inTransaction(slot_, [&]() -> DbError {
         RecordSet rows;
-        if (DbError e = db_.openRecords(slot_, kTable, Condition::all(), rows,
-                                        {QStringLiteral("racenum")}))
+        if (DbError e =
+                db_.openRecords(slot_, kTable, Condition::all(), rows, {QStringLiteral("racenum")}))
             return e;
         full = rows.count() > kMostLiberationsBeforeAdd;
         if (full) return {};

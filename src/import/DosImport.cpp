@@ -360,7 +360,8 @@ DosImportResult importDosFlyers(AdminDatabase& db, const DosImportJob& job, Prom
         ++result.flyers;
         result.birds += imported.birdsStored;
         for (int i : imported.duplicates)
-            prompts.message(duplicateBandMessage(dosBandKey(flyerBirds.birds[size_t(i)]), flyer.name));
+            prompts.message(
+                duplicateBandMessage(dosBandKey(flyerBirds.birds[size_t(i)]), flyer.name));
         if (flyerBirds.leftOut > 0) {
             prompts.message(
                 birdsLeftOutMessage(flyer.name, birdFileName(flyer), flyerBirds.leftOut));

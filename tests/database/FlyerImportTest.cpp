@@ -21,8 +21,16 @@ class FlyerImports : public test::FreshDatabase {
         return f;
     }
     static Bird band(const QString& key) {
-        return {0, 0, key.mid(0, 2), key.mid(2, 2), key.mid(4, 4), key.mid(8, 6),
-                "C",  "0000000001", "NONE", "1"};
+        return {0,
+                0,
+                key.mid(0, 2),
+                key.mid(2, 2),
+                key.mid(4, 4),
+                key.mid(8, 6),
+                "C",
+                "0000000001",
+                "NONE",
+                "1"};
     }
     QStringList rows(const char* sql) { return test::RawFile(db->DatabasePath).rows(sql); }
 };
@@ -43,10 +51,10 @@ TEST_F(FlyerImports, BirdsWithATakenBandKeyAreLeftOutAndTheOthersStored) {
     FlyerImport import(*db);
     Flyer jones = flyerNamed("JONES");
     FlyerImported out;
-    ASSERT_FALSE(import.importFlyer(
-        jones, {band("AU21ABCD000123"), band("US19PREX000001"), band("AU21ABCD000123"),
-                band("AU21ABCD000124")},
-        out));
+    ASSERT_FALSE(import.importFlyer(jones,
+                                    {band("AU21ABCD000123"), band("US19PREX000001"),
+                                     band("AU21ABCD000123"), band("AU21ABCD000124")},
+                                    out));
     EXPECT_FALSE(out.known);
     EXPECT_EQ(jones.FlyerID, 2);
     EXPECT_EQ(out.birdsStored, 2);
@@ -61,8 +69,9 @@ TEST_F(FlyerImports, BirdsWithATakenBandKeyAreLeftOutAndTheOthersStored) {
 // flyer and his first bird; the next flyer comes in on the same prepared statements.
 TEST_F(FlyerImports, AFailingBirdTakesBackTheWholeFlyer) {
     test::RawFile(db->DatabasePath)
-        .exec("CREATE TRIGGER full_disk BEFORE INSERT ON birds WHEN NEW.bnumber = '000200' "
-              "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END");
+        .exec(
+            "CREATE TRIGGER full_disk BEFORE INSERT ON birds WHEN NEW.bnumber = '000200' "
+            "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END");
     FlyerImport import(*db);
     Flyer brown = flyerNamed("BROWN");
     FlyerImported out;
