@@ -1,7 +1,5 @@
 #include "AdminLists.h"
 
-#include <algorithm>
-
 #include "AdminDatabase.h"
 #include "ColourTable.h"
 #include "RecordSet.h"
@@ -44,27 +42,13 @@ qint64 clubIdOfComboText(const QString& text) {
 
 // ---- birds ----
 
-BirdRow birdRowOf(const RecordSet& birds) {
-    return {birds.text("NatOrg"),     birds.text("HatchYr"), birds.text("clubletters"),
-            birds.text("bnumber"),    birds.text("sex"),     birds.text("elecnumber"),
-            birds.text("color")};
-}
-
-QString bandKeyOf(const BirdRow& b) { return b.NatOrg + b.HatchYr + b.clubletters + b.bnumber; }
-
-QString birdListLine(const BirdRow& b, const PigeonColourTable& colours) {
+QString birdListLine(const Bird& b, const PigeonColourTable& colours) {
     const int code = PigeonColourTable::codeOf(b.color);
     const QString colour = code < 0 ? QString() : colours.abbreviation(code).value_or(QString());
     return kBlank + bandKeyOf(b) + b.sex + kBlank + b.elecnumber + kBlank + colour;
 }
 
 QString bandKeyOfLine(const QString& line) { return line.mid(1, 14); }
-
-void sortForBirdList(std::vector<BirdRow>& birds) {
-    std::stable_sort(birds.begin(), birds.end(), [](const BirdRow& a, const BirdRow& b) {
-        return birdListOrderKey(a.bnumber) < birdListOrderKey(b.bnumber);
-    });
-}
 
 QString pigeonCountText(int listed) {
     return kBlank + QString::number(listed) + QStringLiteral(" Pigeon(s) listed");
@@ -100,12 +84,6 @@ QString hatchYearMessage() {
            QString::number(kLastHatchYear);
 }
 
-QString hatchYearStored(const QString& typed) { return PadText(typed, 2, kZero, kRight); }
-
-QString clubLettersShown(const QString& typed) { return PadText(typed, 4, kBlank, kRight); }
-
-QString bandNumberStored(const QString& typed) { return PadText(typed, 6, kZero, kRight); }
-
 QString nextBandNumber(const QString& typed) {
     // Only the digits count; a field that holds none proposes the first band.
     bool ok = false;
@@ -118,17 +96,6 @@ bool hatchYearAllowed(const QString& typed) {
     bool ok = false;
     const int year = typed.trimmed().toInt(&ok);
     return ok && year >= 0 && year <= kLastHatchYear;
-}
-
-BirdRow bandFromFields(const QString& org, const QString& year, const QString& club,
-                       const QString& number) {
-    BirdRow b;
-    // Capitals within Latin-1: the band must stay the one the clock and the DOS files know.
-    b.NatOrg = latin1Capitals(org);
-    b.HatchYr = hatchYearStored(year);
-    b.clubletters = clubLettersShown(latin1Capitals(club));
-    b.bnumber = bandNumberStored(number);
-    return b;
 }
 
 QString bandExistsMessage(const QString& key) {
@@ -187,17 +154,17 @@ Condition nameFilter(const QString& search) {
 }
 }  // namespace
 
-DbError selectClubs(AdminDatabase& db, const QString& search) {
-    return db.recordSet(ClubsSlot).open(
-        QStringLiteral("clubs"),
-        search.isEmpty() ? Condition::all() : Condition::startsWith(QStringLiteral("ClubName"), search));
+QStringList clubLines(const std::vector<Club>& clubs) {
+    QStringList lines;
+    lines.reserve(qsizetype(clubs.size()));
+    for (const Club& c : clubs) lines << clubListLine(c.ClubID, c.ClubName);
+    return lines;
 }
 
-QStringList clubLines(RecordSet& clubs) {
+QStringList flyerLines(const std::vector<Flyer>& flyers) {
     QStringList lines;
-    for (clubs.moveFirst(); !clubs.eof(); clubs.moveNext())
-        lines << clubListLine(clubs.value("ClubID").toLongLong(), clubs.text("ClubName"));
-    clubs.moveFirst();
+    lines.reserve(qsizetype(flyers.size()));
+    for (const Flyer& f : flyers) lines << f.Name;
     return lines;
 }
 
@@ -212,21 +179,20 @@ QStringList flyerLines(RecordSet& flyers) {
     return lines;
 }
 
-DbError selectBirdsOf(AdminDatabase& db, qint64 flyerId) {
-    return db.recordSet(BirdsSlot).open(QStringLiteral("birds"),
-                                        Condition::equals(QStringLiteral("BirdFlyerID"), flyerId));
+QStringList birdLines(const std::vector<Bird>& birds, const PigeonColourTable& colours) {
+    QStringList lines;
+    lines.reserve(int(birds.size()));
+    for (const Bird& b : birds) lines << birdListLine(b, colours);
+    return lines;
 }
 
-QStringList birdLines(RecordSet& birds, const PigeonColourTable& colours) {
-    std::vector<BirdRow> rows;
-    rows.reserve(birds.count());
-    for (birds.moveFirst(); !birds.eof(); birds.moveNext()) rows.push_back(birdRowOf(birds));
-    birds.moveFirst();
-    sortForBirdList(rows);
-    QStringList lines;
-    lines.reserve(int(rows.size()));
-    for (const BirdRow& b : rows) lines << birdListLine(b, colours);
-    return lines;
+std::vector<qint64> flyerIds(RecordSet& flyers) {
+    std::vector<qint64> ids;
+    ids.reserve(size_t(flyers.count()));
+    for (flyers.moveFirst(); !flyers.eof(); flyers.moveNext())
+        ids.push_back(flyers.value(QStringLiteral("FlyerID")).toLongLong());
+    flyers.moveFirst();
+    return ids;
 }
 
 QStringList orteLines(const std::vector<LiberationPoint>& points, bool* anyIncompatible) {

@@ -7,13 +7,15 @@
 #include <optional>
 #include <vector>
 
+#include "BandRules.h"
+#include "Records.h"
+
 namespace tarvel {
 
 class AdminDatabase;
 class PigeonColourTable;
 class RecordSet;
 struct DbError;
-struct LiberationPoint;
 
 // ---- clubs ----
 // Club number right-justified in 3 (its last 3 digits when longer), " - ", the name.
@@ -28,20 +30,11 @@ QString clubComboItem(qint64 clubId, const QString& clubName);
 qint64 clubIdOfComboText(const QString& text);
 
 // ---- birds ----
-struct BirdRow {
-    QString NatOrg, HatchYr, clubletters, bnumber, sex, elecnumber, color;
-};
-BirdRow birdRowOf(const RecordSet& birds);
-QString bandKeyOf(const BirdRow& bird);
 // Blank, band key, sex, blank, electronic ring, blank, colour abbreviation. A colour
 // outside the table lists no abbreviation rather than hiding the bird.
-QString birdListLine(const BirdRow& bird, const PigeonColourTable& colours);
+QString birdListLine(const Bird& bird, const PigeonColourTable& colours);
 // The 14 characters from position 2 of a list line.
 QString bandKeyOfLine(const QString& line);
-// The birds' list order: digits 3 to 6 of the band number, ties in stored order.
-void sortForBirdList(std::vector<BirdRow>& birds);
-// What that order compares.
-inline QString birdListOrderKey(const QString& bnumber) { return bnumber.mid(2, 4); }
 // " 12 Pigeon(s) listed"; with a selection " 12 Pigeon(s) listed, 3 Pigeon(s) Selected".
 QString pigeonCountText(int listed);
 QString pigeonCountText(int listed, int selected);
@@ -55,23 +48,12 @@ QString natOrgMessage();
 constexpr int kLastHatchYear = 31;
 // "Valid years are 0--> <--31"
 QString hatchYearMessage();
-// Zero-filled on the left to 2.
-QString hatchYearStored(const QString& typed);
-// Right-aligned in 4 with blanks; a longer text keeps its last 4 characters.
-QString clubLettersShown(const QString& typed);
-// Zero-filled on the left to 6; a longer text keeps its last 6 characters.
-QString bandNumberStored(const QString& typed);
+// key + " already exists, please select another Nat Org, Hatch Year, Club, or Band number"
+QString bandExistsMessage(const QString& key);
 // The band number after typed, in six digits: "000123" gives "000124", "999999" "000000".
 QString nextBandNumber(const QString& typed);
 // The year's numeric value lies in 0..31 (an empty field counts as 0).
 bool hatchYearAllowed(const QString& typed);
-// The four band parts as stored from the fields as typed: organisation upper case, year
-// zero-filled to 2, club letters upper case right-aligned in 4, band number zero-filled
-// to 6; the band key is then always 14 characters.
-BirdRow bandFromFields(const QString& org, const QString& year, const QString& club,
-                       const QString& number);
-// key + " already exists, please select another Nat Org, Hatch Year, Club, or Band number"
-QString bandExistsMessage(const QString& key);
 // The colour box position that shows a stored colour code: the position of the code for
 // codes above 31, the code itself for 0..31; nullopt when no position shows it.
 std::optional<int> colourBoxPosition(const PigeonColourTable& colours, int code);
@@ -97,20 +79,22 @@ inline const QString kNotWinSpeedWarning = QStringLiteral("** - NOT WinSpeed\nCo
 // "<n> <what>", the count labels' common form.
 QString countText(int n, const QString& what);
 
-// ---- the lists, as result set of the table's slot and its lines ----
-// Each select replaces the slot's result set, whose rows the window then edits; the
-// lines functions walk the set and leave it on its first row.
-// Clubs whose name begins with search (all when empty), in stored order.
-DbError selectClubs(AdminDatabase& db, const QString& search);
-QStringList clubLines(RecordSet& clubs);
-// Flyers whose name begins with search (all when empty), in stored order.
+// ---- the lists ----
+// One line per club, in the order given.
+QStringList clubLines(const std::vector<Club>& clubs);
+// One line per flyer, his name, in the order given.
+QStringList flyerLines(const std::vector<Flyer>& flyers);
+// The flyers slot's result set and its lines, as the bird window still lists them: the
+// select replaces the slot's set, the lines leave it on its first row.
 DbError selectFlyers(AdminDatabase& db, const QString& search);
 QStringList flyerLines(RecordSet& flyers);
-// The flyer's birds, in list order.
-DbError selectBirdsOf(AdminDatabase& db, qint64 flyerId);
-QStringList birdLines(RecordSet& birds, const PigeonColourTable& colours);
+// The FlyerIDs of the same set, one for each of its lines.
+std::vector<qint64> flyerIds(RecordSet& flyers);
+// The lines of birds in their order (BirdStore::birdsOf gives a flyer's in list order).
+QStringList birdLines(const std::vector<Bird>& birds, const PigeonColourTable& colours);
 // The points' lines in their order; anyIncompatible, when given, tells whether a race number
 // needs the warning.
-QStringList orteLines(const std::vector<LiberationPoint>& points, bool* anyIncompatible = nullptr);
+QStringList orteLines(const std::vector<LiberationPoint>& points,
+                      bool* anyIncompatible = nullptr);
 
 }  // namespace tarvel

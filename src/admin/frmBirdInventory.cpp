@@ -16,8 +16,10 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "AdminLists.h"
+#include "BirdStore.h"
 #include "ColumnHeading.h"
 #include "ColourTable.h"
 #include "FieldRules.h"
@@ -27,7 +29,6 @@ namespace tarvel {
 namespace {
 const QString kWorkspace = QStringLiteral("vbdemoworkspace");
 const QString kFlyersListed = QStringLiteral("Flyers Listed");
-const QString kNewRing = QStringLiteral("0000000000");
 // Columns (1-based) of the bird list line that the headings stand over.
 constexpr int kBandColumn = 2, kElecColumn = 18, kColourColumn = 29;
 constexpr int kLineWidth = kColourColumn + 5;
@@ -247,8 +248,6 @@ bool frmBirdInventory::Form_Load() {
         setEnabled({txtBISearch, lstBIFlyerList, lstPigeonList}, false);
         return false;
     }
-    // The birds' set is opened by the first flyer choice; reading the whole table here
-    // only to replace it at once would cost a large database its load time.
     if (!succeeded(db_.recordSet(ClubsSlot).openTable(QStringLiteral("clubs")))) return false;
     FillNatOrgList();
     FillColourList();
@@ -283,6 +282,7 @@ void frmBirdInventory::FillBirdFlyerList() {
         return;
     }
     const QStringList names = flyerLines(db_.recordSet(FlyersSlot));
+    flyerIds_ = flyerIds(db_.recordSet(FlyersSlot));
     if (!names.isEmpty()) {
         fillList(lstBIFlyerList, names, QString());
         lblBIFlyerListCount->setText(countText(lstBIFlyerList->count(), kFlyersListed));
@@ -305,7 +305,8 @@ void frmBirdInventory::FillBirdFlyerList() {
     clearBandTexts();
     flyerId_ = 0;
     flyerHasBirds_ = false;
-    shownKey_.clear();
+    birdIds_.clear();
+    shownId_ = 0;
     setEnabled({cmdBirdAddNew, cmdBirdEdit, cmdBirdDelete}, false);
     cmdBirdEnd->setEnabled(true);
     setSendEnabled(false);
@@ -325,24 +326,15 @@ void frmBirdInventory::lstBIFlyerList_Click() {
     // Another flyer ends an entry: a bird half entered, or the one being edited, belongs
     // to the flyer it was begun for.
     if (mode() != Mode::Idle) endEntry();
-    flyerId_ = 0;
+    flyerId_ = idAt(flyerIds_, lstBIFlyerList->row(chosen.first()));
     flyerHasBirds_ = false;
-    shownKey_.clear();
+    shownId_ = 0;
 
-    RecordSet& flyer = db_.recordSet(FlyersSlot);
-    const DbError found =
-        flyer.open(QStringLiteral("flyerlist"),
-                   Condition::nameEquals(QStringLiteral("Name"), chosen.first()->text()),
-                   {QStringLiteral("FlyerID")});
-    if (!found && flyer.count() > 0) {
-        flyer.moveFirst();
-        flyerId_ = flyer.value(QStringLiteral("FlyerID")).toLongLong();
-    }
-    QStringList lines;
-    if (found)
-        reportError(found);
-    else if (flyerId_ != 0 && succeeded(selectBirdsOf(db_, flyerId_)))
-        lines = birdLines(db_.recordSet(BirdsSlot), ctx_.colours);
+    std::vector<Bird> birds;
+    if (flyerId_ != 0 && !succeeded(BirdStore(db_).birdsOf(flyerId_, birds))) birds.clear();
+    const QStringList lines = birdLines(birds, ctx_.colours);
+    birdIds_.clear();
+    for (const Bird& b : birds) birdIds_.push_back(b.id);
 
     filling_ = true;
     flyerHasBirds_ = !lines.isEmpty();
@@ -367,15 +359,14 @@ void frmBirdInventory::lstPigeonList_Click() {
         item = chosen.isEmpty() ? nullptr : chosen.first();
     }
     if (item) {
-        const QString key = bandKeyOfLine(item->text());
-        RecordSet& birds = db_.recordSet(BirdsSlot);
-        if (!succeeded(birds.open(QStringLiteral("birds"),
-                                  Condition::equals(QStringLiteral("BirdFlyerID"), flyerId_) &&
-                                      Condition::bandKey(key))))
+        // Read again: another window may have changed the bird since the list was filled.
+        Bird bird;
+        const DbError read = BirdStore(db_).find(idAt(birdIds_, lstPigeonList->row(item)), bird);
+        if (read && read.number != kNoCurrentRow) {
+            reportError(read);
             return;
-        if (birds.count() > 0) {
-            birds.moveFirst();
-            const BirdRow bird = birdRowOf(birds);
+        }
+        if (!read) {
             {
                 const QSignalBlocker a(cmbOrg), b(txtYear), c(txtClub), d(txtIdNumber),
                     e(cmbColor);
@@ -386,14 +377,13 @@ void frmBirdInventory::lstPigeonList_Click() {
                 setColourPosition(PigeonColourTable::codeOf(bird.color));
             }
             (bird.sex.toUpper() == QStringLiteral("C") ? optCock : optHen)->setChecked(true);
-            shownFlyerId_ = flyerId_;
-            shownKey_ = bandKeyOf(bird);
+            shownId_ = bird.id;
             setEnabled({cmbOrg, txtYear, txtClub, txtIdNumber, cmbColor, optCock, optHen}, false);
             setEnabled({cmdBirdEdit, cmdBirdDelete, cmdBirdAddNew}, true);
         }
     } else if (mode() == Mode::Idle) {
         // Nothing selected any more: nothing is shown to edit or delete.
-        shownKey_.clear();
+        shownId_ = 0;
         clearBandTexts();
         setEnabled({cmdBirdEdit, cmdBirdDelete}, false);
     }
@@ -471,9 +461,8 @@ void frmBirdInventory::startAdding(bool afterRefusal) {
 }
 
 void frmBirdInventory::cmdBirdEdit_Click() {
-    if (shownKey_.isEmpty()) return;
-    editedFlyerId_ = shownFlyerId_;
-    editedKey_ = shownKey_;
+    if (shownId_ == 0) return;
+    editedId_ = shownId_;
     beginEntry(Mode::Editing);
     cmbOrg->setFocus();
 }
@@ -493,7 +482,7 @@ void frmBirdInventory::cmdBirdSave_Click() {
         editbird();
 }
 
-std::optional<BirdRow> frmBirdInventory::fieldsAsStored() {
+std::optional<Bird> frmBirdInventory::fieldsAsStored() {
     const std::optional<QString> colour =
         colourStoredForName(ctx_.colours, cmbColor->currentText());
     if (!colour) {
@@ -502,60 +491,31 @@ std::optional<BirdRow> frmBirdInventory::fieldsAsStored() {
         cmbColor->setFocus();
         return std::nullopt;
     }
-    BirdRow b = bandFromFields(cmbOrg->currentText(), txtYear->text(), txtClub->text(),
-                               txtIdNumber->text());
+    Bird b = bandFromFields(cmbOrg->currentText(), txtYear->text(), txtClub->text(),
+                            txtIdNumber->text());
     b.sex = optCock->isChecked() ? QStringLiteral("C") : QStringLiteral("H");
     b.color = *colour;
     return b;
 }
 
-FieldValues frmBirdInventory::storedValues(qint64 flyerId, const BirdRow& b,
-                                           const QString& elecnumber, const QString& type) {
-    return {{QStringLiteral("BirdFlyerID"), flyerId},
-            {QStringLiteral("NatOrg"), b.NatOrg},
-            {QStringLiteral("HatchYr"), b.HatchYr},
-            {QStringLiteral("clubletters"), b.clubletters},
-            {QStringLiteral("bnumber"), b.bnumber},
-            {QStringLiteral("sex"), b.sex},
-            {QStringLiteral("elecnumber"), elecnumber},
-            {QStringLiteral("color"), b.color},
-            {QStringLiteral("type"), type}};
-}
-
-DbError frmBirdInventory::bandHeldByAnother(const QString& key, bool editing, bool& held) {
-    RecordSet& birds = db_.recordSet(BirdsSlot);
-    if (DbError e = birds.open(QStringLiteral("birds"), Condition::bandKey(key))) return e;
-    held = false;
-    for (birds.moveFirst(); !birds.eof(); birds.moveNext()) {
-        const bool itself =
-            editing && birds.value(QStringLiteral("BirdFlyerID")).toLongLong() == editedFlyerId_ &&
-            foldName(bandKeyOf(birdRowOf(birds))) == foldName(editedKey_);
-        held = held || !itself;
-    }
-    return {};
+qint64 frmBirdInventory::idAt(const std::vector<qint64>& ids, int row) {
+    return row >= 0 && size_t(row) < ids.size() ? ids[size_t(row)] : 0;
 }
 
 void frmBirdInventory::AddBird() {
-    const std::optional<BirdRow> bird = fieldsAsStored();
+    std::optional<Bird> bird = fieldsAsStored();
     if (!bird) return;
     lstPigeonList->setFocus();
     const QString key = bandKeyOf(*bird);
-    // The test and the insert in one transaction: no other writer can store the same
-    // band between them.
-    bool exists = false;
-    RecordSet& birds = db_.recordSet(BirdsSlot);
-    const DbError e = db_.inTransaction(BirdsSlot, [&]() -> DbError {
-        if (DbError found = bandHeldByAnother(key, false, exists)) return found;
-        if (exists) return {};
-        return birds.addNew(storedValues(flyerId_, *bird, kNewRing, QStringLiteral("0")));
-    });
-    if (!succeeded(e)) return;
-    if (exists) {
+    bool taken = false;
+    if (!succeeded(BirdStore(db_).add(flyerId_, *bird, taken))) return;
+    if (taken) {
         showMessage(bandExistsMessage(key));
         startAdding(true);
         return;
     }
     LastSavedKey = key;
+    savedId_ = bird->id;
     endEntry();
     setEnabled({cmdBirdAddNew, cmdBirdEnd}, true);
     refreshAfterStore();
@@ -563,34 +523,20 @@ void frmBirdInventory::AddBird() {
 }
 
 void frmBirdInventory::editbird() {
-    const std::optional<BirdRow> bird = fieldsAsStored();
+    std::optional<Bird> bird = fieldsAsStored();
     if (!bird) return;
     UpdateSaveButton();
     const QString key = bandKeyOf(*bird);
-    bool exists = false;
-    RecordSet& birds = db_.recordSet(BirdsSlot);
-    const DbError e = db_.inTransaction(BirdsSlot, [&]() -> DbError {
-        if (DbError found = bandHeldByAnother(key, true, exists)) return found;
-        if (exists) return {};
-        // The bird Edit was pressed for, found again by its flyer and its old band.
-        if (DbError found = birds.open(
-                QStringLiteral("birds"),
-                Condition::equals(QStringLiteral("BirdFlyerID"), editedFlyerId_) &&
-                    Condition::bandKey(editedKey_)))
-            return found;
-        if (birds.count() == 0)
-            return {kNoCurrentRow, QStringLiteral("The bird being edited no longer exists.")};
-        birds.moveFirst();
-        return birds.editCurrent(storedValues(
-            editedFlyerId_, *bird, birds.text(QStringLiteral("elecnumber")), QStringLiteral("1")));
-    });
-    if (!succeeded(e)) return;
-    if (exists) {
+    bird->id = editedId_;
+    bool taken = false;
+    if (!succeeded(BirdStore(db_).edit(*bird, taken))) return;
+    if (taken) {
         showMessage(bandExistsMessage(key));
         cmdBirdSave->setEnabled(true);
         return;
     }
     LastSavedKey = key;
+    savedId_ = editedId_;
     clearBandTexts();
     endEntry();
     setEnabled({cmdBirdAddNew, cmdBirdEnd}, true);
@@ -601,11 +547,8 @@ void frmBirdInventory::refreshAfterStore() {
     lstBIFlyerList_Click();
     // The stored bird alone is selected and shown: a second selected entry would be
     // deleted or sent with it without the user having chosen it.
-    int row = -1;
-    for (int i = 0; i < lstPigeonList->count(); ++i)
-        if (bandKeyOfLine(lstPigeonList->item(i)->text())
-                .compare(LastSavedKey, Qt::CaseInsensitive) == 0)
-            row = i;
+    const auto saved = std::find(birdIds_.begin(), birdIds_.end(), savedId_);
+    int row = saved == birdIds_.end() ? -1 : int(saved - birdIds_.begin());
     if (row < 0) row = lstPigeonList->count() - PositionFromEnd - 1;
     selectBird(row);
     lstPigeonList->setFocus();
@@ -626,30 +569,16 @@ void frmBirdInventory::cmdBirdDelete_Click() {
     if (chkSendOnlySelectBirds->isChecked()) {
         if (!flyerHasBirds_) return;
         if (confirmDelete(QStringLiteral("Are you sure you wish to DELETE all selected records ?"))) {
-            QStringList keys;
+            std::vector<qint64> ids;
             for (int i = 0; i < lstPigeonList->count(); ++i)
-                if (lstPigeonList->item(i)->isSelected())
-                    keys << bandKeyOfLine(lstPigeonList->item(i)->text());
+                if (lstPigeonList->item(i)->isSelected()) ids.push_back(idAt(birdIds_, i));
             // All selected birds go, or none: a failure half-way takes nothing away.
-            succeeded(db_.inTransaction(BirdsSlot, [&]() -> DbError {
-                for (const QString& key : keys)
-                    if (DbError e = db_.deleteRows(
-                            BirdsSlot, QStringLiteral("birds"),
-                            Condition::equals(QStringLiteral("BirdFlyerID"), flyerId_) &&
-                                Condition::bandKey(key)))
-                        return e;
-                return {};
-            }));
+            succeeded(BirdStore(db_).remove(ids));
         }
     } else {
-        if (shownKey_.isEmpty()) return;
+        if (shownId_ == 0) return;
         if (confirmDelete(QStringLiteral("Are you sure you wish to DELETE this single record ?"))) {
-            // The bird shown, by its flyer and band: the slot's set may since hold the
-            // result of a duplicate test.
-            succeeded(db_.deleteRows(
-                BirdsSlot, QStringLiteral("birds"),
-                Condition::equals(QStringLiteral("BirdFlyerID"), shownFlyerId_) &&
-                    Condition::bandKey(shownKey_)));
+            succeeded(BirdStore(db_).remove({shownId_}));
             filling_ = true;
             lstPigeonList->clear();
             filling_ = false;

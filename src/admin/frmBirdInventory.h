@@ -1,9 +1,10 @@
 #pragma once
 // The bird inventory window: pick a flyer, see his birds as fixed-width lines, add, edit
-// or delete birds one at a time or delete a selection. A bird is identified by its band
-// key, unique across all flyers; every store checks it and writes in one transaction, so
-// the rule holds however Save is reached. The transfer buttons belong to a higher
-// subsystem, which attaches their work when the shell builds the window.
+// or delete birds one at a time or delete a selection. The window keeps the ids of the
+// flyers and birds its lists show and works through the bird store, whose add and edit
+// test the band key (unique across all flyers) in the transaction that stores it. The
+// transfer buttons belong to a higher subsystem, which attaches their work when the shell
+// builds the window.
 #include <functional>
 #include <optional>
 
@@ -105,14 +106,11 @@ private:
     void leaveField(QWidget* field);
     bool anyBandTextEmpty() const;
     void clearBandTexts();
-    // Whether a bird has the band key, the one being edited (when editing) aside. Run in the
-    // store's transaction: no other writer can take the band between the test and the store.
-    DbError bandHeldByAnother(const QString& key, bool editing, bool& held);
-    // The row the fields describe, in stored form; nullopt (with the message, the focus in
+    // The bird the fields describe, in stored form; nullopt (with the message, the focus in
     // the colour box) when the colour text names no colour.
-    std::optional<BirdRow> fieldsAsStored();
-    static FieldValues storedValues(qint64 flyerId, const BirdRow& band,
-                                    const QString& elecnumber, const QString& type);
+    std::optional<Bird> fieldsAsStored();
+    // The id of the bird or flyer on a list row; 0 for none (a placeholder line).
+    static qint64 idAt(const std::vector<qint64>& ids, int row);
     // After a store: the lists again, the stored bird selected and shown.
     void refreshAfterStore();
     void selectBird(int row);
@@ -127,13 +125,16 @@ private:
     bool databaseOpen_ = false;
     bool filling_ = false;
     bool checking_ = false;
+    // The ids behind the lines of the flyer list and the bird list, row for row.
+    std::vector<qint64> flyerIds_;
+    std::vector<qint64> birdIds_;
     qint64 flyerId_ = 0;
     bool flyerHasBirds_ = false;
-    // The bird shown: the one Edit replaces and a single Delete removes.
-    qint64 shownFlyerId_ = 0;
-    QString shownKey_;
-    qint64 editedFlyerId_ = 0;
-    QString editedKey_;
+    // The bird shown: the one Edit replaces and a single Delete removes; 0 when none is.
+    qint64 shownId_ = 0;
+    qint64 editedId_ = 0;
+    // The bird stored last, selected again in the refreshed list.
+    qint64 savedId_ = 0;
 };
 
 }  // namespace tarvel

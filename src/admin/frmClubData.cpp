@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "AdminLists.h"
+#include "ClubStore.h"
 
 namespace tarvel {
 
@@ -103,10 +104,10 @@ void frmClubData::showIdle() {
     setEnabled({cmdClubEdit, cmdClubDelete}, false);
 }
 
-int frmClubData::ClubCountRecords() {
-    const DbError e = selectClubs(db_, txtClubSearch->text());
+int frmClubData::ClubCountRecords(std::vector<Club>& clubs) {
+    const DbError e = ClubStore(db_).list(txtClubSearch->text(), clubs);
     if (e) reportError(e);
-    const int n = e ? 0 : db_.recordSet(ClubsSlot).count();
+    const int n = e ? 0 : int(clubs.size());
     if (n == 0) {
         fillList(lstClubList, {}, QStringLiteral("No Clubs to Show"));
         lblClubList->setText(countText(0, kClubsListed));
@@ -118,10 +119,12 @@ int frmClubData::ClubCountRecords() {
 
 void frmClubData::clublistrecords() {
     filling_ = true;
-    const int n = ClubCountRecords();
+    std::vector<Club> clubs;
+    const int n = ClubCountRecords(clubs);
+    listedIds_.clear();
     if (n > 0) {
-        const QStringList lines = clubLines(db_.recordSet(ClubsSlot));
-        fillList(lstClubList, lines, QString());
+        for (const Club& c : clubs) listedIds_.push_back(c.ClubID);
+        fillList(lstClubList, clubLines(clubs), QString());
         lblClubList->setText(countText(lstClubList->count(), kClubsListed));
     } else {
         shownClubId_ = 0;
@@ -145,16 +148,15 @@ void frmClubData::selectRow(int row) {
 void frmClubData::lstClubList_Click() {
     const QList<QListWidgetItem*> chosen = lstClubList->selectedItems();
     if (chosen.isEmpty() || !lstClubList->isEnabled()) return;
-    const QString name = clubNameOfLine(chosen.first()->text());
-    RecordSet& clubs = db_.recordSet(ClubsSlot);
-    if (!succeeded(clubs.open(QStringLiteral("clubs"),
-                              Condition::nameEquals(QStringLiteral("ClubName"), name))))
-        return;
-    if (clubs.count() == 0) return;
-    clubs.moveFirst();
-    shownClubId_ = clubs.value("ClubID").toLongLong();
-    txtClubID->setText(clubNumberText(clubs.value("ClubID").toLongLong()));
-    txtClubName->setText(clubs.text("ClubName"));
+    const int row = lstClubList->row(chosen.first());
+    if (row < 0 || size_t(row) >= listedIds_.size()) return;
+    Club club;
+    const DbError e = ClubStore(db_).find(listedIds_[size_t(row)], club);
+    // Removed since the list was filled: there is no club to show.
+    if (e.number == kNoCurrentRow || !succeeded(e)) return;
+    shownClubId_ = club.ClubID;
+    txtClubID->setText(clubNumberText(club.ClubID));
+    txtClubName->setText(club.ClubName);
     setEnabled({txtClubID, txtClubName}, false);
     setEnabled({cmdClubEdit, cmdClubAddNew}, true);
     cmdClubDelete->setEnabled(false);
@@ -197,10 +199,7 @@ bool frmClubData::nameEntered() {
 
 void frmClubData::clubadd() {
     if (!nameEntered()) return;
-    const QString name = txtClubName->text();
-    if (!succeeded(db_.insertRow(ClubsSlot, QStringLiteral("clubs"),
-                                 {{QStringLiteral("ClubName"), name}})))
-        return;
+    if (!succeeded(ClubStore(db_).add(txtClubName->text()))) return;
     db_.NoClubsFlag = false;
     txtClubID->clear();
     txtClubName->clear();
@@ -212,18 +211,8 @@ void frmClubData::clubadd() {
 
 void frmClubData::clubedit() {
     if (!nameEntered()) return;
-    const QString name = txtClubName->text();
-    RecordSet& clubs = db_.recordSet(ClubsSlot);
-    DbError e = clubs.open(QStringLiteral("clubs"),
-                           Condition::equals(QStringLiteral("ClubID"), shownClubId_));
     // No club shown, or the one shown is gone: the engine's own "no current row".
-    if (!e && (shownClubId_ == 0 || clubs.count() == 0))
-        e = {kNoCurrentRow, QStringLiteral("No current record.")};
-    if (!e) {
-        clubs.moveFirst();
-        e = clubs.editCurrent({{QStringLiteral("ClubName"), name}});
-    }
-    if (!succeeded(e)) return;
+    if (!succeeded(ClubStore(db_).rename(shownClubId_, txtClubName->text()))) return;
     txtClubID->clear();
     txtClubName->clear();
     showIdle();
@@ -243,7 +232,7 @@ void frmClubData::cmdClubCancel_Click() {
     txtClubName->clear();
     showIdle();
     cmdClubEdit->setEnabled(true);
-    // Clubs are listed: the slot's result set may since be another window's.
+    // Clubs are listed: another window may have changed them since.
     if (lstClubList->isEnabled()) {
         clublistrecords();
         if (remembered >= 0 && remembered < lstClubList->count() && lstClubList->isEnabled())

@@ -2,10 +2,12 @@
 // The club window: lists the clubs, filters them by the beginning of the name, adds a
 // club and renames one. Clubs are never deleted.
 //
-// The club shown is remembered by its ClubID, not as the current row of the clubs slot:
-// the flyer and bird windows and the transfers move that row, and a rename must still
-// go to the club the user sees.
+// The club shown is remembered by its ClubID, and each listed club by his: a rename goes
+// to the club the user sees, whatever other windows and the transfers do meanwhile.
+#include <vector>
+
 #include "DataWindow.h"
+#include "Records.h"
 
 class QGroupBox;
 class QLabel;
@@ -51,7 +53,8 @@ private:
     void lstClubList_Click();
     void txtClubSearch_Change();
 
-    int ClubCountRecords();
+    // Lists the clubs the search finds into clubs; their number.
+    int ClubCountRecords(std::vector<Club>& clubs);
     void clublistrecords();
     void clubadd();
     void clubedit();
@@ -62,6 +65,7 @@ private:
     // Set while the list is filled or selected by the window itself.
     bool filling_ = false;
     qint64 shownClubId_ = 0;  // 0: no club shown
+    std::vector<qint64> listedIds_;  // the ClubID of each list line
 };
 
 }  // namespace tarvel

@@ -13,7 +13,9 @@
 #include <QVBoxLayout>
 
 #include "AdminLists.h"
+#include "ClubStore.h"
 #include "FieldRules.h"
+#include "FlyerStore.h"
 
 namespace tarvel {
 
@@ -61,10 +63,11 @@ frmFlyerList::frmFlyerList(AdminContext& context, QWidget* parent)
     lstFlyerList = makeList("lstFlyerList");
     lblflyerlistCount = makeLabel("lblflyerlistCount", QString());
 
-    const QList<QLineEdit*> sevenFields{txtFlyerName,    txtFlyerAddress, txtFlyerCity,
-                                        txtFlyerPhone,   txtFlyerEmail,   txtFlyerLongitude,
-                                        txtFlyerLatitude};
-    for (QLineEdit* f : sevenFields) selectAllOnFocus(f);
+    QList<QWidget*> sevenFields;
+    for (const auto& [field, column] : fields()) {
+        selectAllOnFocus(field);
+        sevenFields << field;
+    }
     for (QLineEdit* f : {txtFlyerLongitude, txtFlyerLatitude}) acceptKeys(f, isDigitKey);
     txtSearch->installEventFilter(this);
 
@@ -113,7 +116,7 @@ frmFlyerList::frmFlyerList(AdminContext& context, QWidget* parent)
     all->addWidget(Frame1);
 
     setPatternControls(
-        {sevenFields.begin(), sevenFields.end()}, cmdFlyerSave, cmdFlyerCancel,
+        sevenFields, cmdFlyerSave, cmdFlyerCancel,
         // The list and the search stay still while a flyer is entered: either
         // would put another flyer in the fields or under the edit.
         {cmdFlyerAddNew, cmdFlyerErase, cmdFlyerEdit, cmdFlyerEnd, txtSearch, lstFlyerList});
@@ -159,21 +162,21 @@ void frmFlyerList::backToIdle() {
     lstFlyerList->setEnabled(flyersListed_ > 0);
 }
 
-DbError frmFlyerList::fillClubItems() {
-    RecordSet& clubs = db_.recordSet(ClubsSlot);
-    if (const DbError e = clubs.openTable(QStringLiteral("clubs"))) return e;
+DbError frmFlyerList::fillClubItems(int* listed) {
+    std::vector<Club> clubs;
+    if (const DbError e = ClubStore(db_).listAll(clubs)) return e;
     QStringList items;
-    for (clubs.moveFirst(); !clubs.eof(); clubs.moveNext())
-        items << clubComboItem(clubs.value("ClubID").toLongLong(), clubs.text("ClubName"));
-    clubs.moveFirst();
+    for (const Club& c : clubs) items << clubComboItem(c.ClubID, c.ClubName);
     cboClubList->clear();
     cboClubList->addItems(items.isEmpty() ? QStringList{kNoClubs} : items);
+    if (listed) *listed = int(items.size());
     return {};
 }
 
 DbError frmFlyerList::FillClubCombo() {
-    if (const DbError e = fillClubItems()) return e;
-    cboClubList->setEnabled(db_.recordSet(ClubsSlot).count() > 0);
+    int listed = 0;
+    if (const DbError e = fillClubItems(&listed)) return e;
+    cboClubList->setEnabled(listed > 0);
     cboClubList->setCurrentIndex(0);
     return {};
 }
@@ -189,28 +192,18 @@ void frmFlyerList::showClub(qint64 clubId, const QString& clubName) {
 }
 
 bool frmFlyerList::mendMissingClub(qint64 flyerId) {
-    RecordSet& clubs = db_.recordSet(ClubsSlot);
-    if (!succeeded(clubs.openTable(QStringLiteral("clubs")))) return false;
+    std::optional<Club> first;
+    if (!succeeded(ClubStore(db_).first(first))) return false;
     // With no club at all there is nothing to mend with; storing club 0 again would
     // only fail the same way on the next display.
-    if (clubs.count() == 0) return false;
-    clubs.moveFirst();
-    const qint64 clubId = clubs.value("ClubID").toLongLong();
-    const QString clubName = clubs.text("ClubName");
+    if (!first) return false;
     if (!reopenSlots()) return false;
-    RecordSet& flyers = db_.recordSet(FlyersSlot);
-    DbError e = flyers.open(QStringLiteral("flyerlist"),
-                            Condition::equals(QStringLiteral("FlyerID"), flyerId));
-    if (!e) {
-        flyers.moveFirst();
-        // Only the club changes: the fields may still hold another flyer's details.
-        e = flyers.editCurrent({{QStringLiteral("ClubID"), clubId}});
-    }
-    if (e) {
+    // Only the club changes: the fields may still hold another flyer's details.
+    if (const DbError e = FlyerStore(db_).moveToClub(flyerId, first->ClubID)) {
         reportStoreError(e);
         return false;
     }
-    showClub(clubId, clubName);
+    showClub(first->ClubID, first->ClubName);
     return true;
 }
 
@@ -221,10 +214,14 @@ bool frmFlyerList::flyersSlotReady() {
 void frmFlyerList::FillFlyerList() {
     filling_ = true;
     // A slot left closed by a failed re-open has had its diagnosis: list nothing quietly.
-    const DbError e =
-        flyersSlotReady() ? selectFlyers(db_, txtSearch->text()) : DbError{kNotOpen, QString()};
+    std::vector<Flyer> flyers;
+    const DbError e = flyersSlotReady() ? FlyerStore(db_).list(txtSearch->text(), flyers)
+                                        : DbError{kNotOpen, QString()};
     if (e && e.number != kNotOpen) reportError(e);
-    const QStringList lines = e ? QStringList() : flyerLines(db_.recordSet(FlyersSlot));
+    if (e) flyers.clear();
+    const QStringList lines = flyerLines(flyers);
+    listedIds_.clear();
+    for (const Flyer& f : flyers) listedIds_.push_back(f.FlyerID);
     flyersListed_ = int(lines.size());
     if (!lines.isEmpty()) {
         fillList(lstFlyerList, lines, QString());
@@ -249,29 +246,29 @@ void frmFlyerList::selectRow(int row) {
     lstFlyerList_Click();
 }
 
-void frmFlyerList::selectFlyer(const QString& name) {
-    for (int i = 0; i < lstFlyerList->count(); ++i) {
-        if (lstFlyerList->item(i)->text() == name) {
-            selectRow(i);
+void frmFlyerList::selectFlyer(qint64 flyerId) {
+    for (size_t i = 0; i < listedIds_.size(); ++i) {
+        if (listedIds_[i] == flyerId) {
+            selectRow(int(i));
             return;
         }
     }
 }
 
-QString frmFlyerList::selectedName() const {
+qint64 frmFlyerList::selectedId() const {
     const QList<QListWidgetItem*> chosen = lstFlyerList->selectedItems();
-    return chosen.isEmpty() ? QString() : chosen.first()->text();
+    const int row = chosen.isEmpty() ? -1 : lstFlyerList->row(chosen.first());
+    return row < 0 || size_t(row) >= listedIds_.size() ? 0 : listedIds_[size_t(row)];
 }
 
 void frmFlyerList::lstFlyerList_Click() {
     if (!lstFlyerList->isEnabled()) return;
-    const QString name = selectedName();
-    if (name.isEmpty() || !flyersSlotReady()) return;
-    RecordSet& flyers = db_.recordSet(FlyersSlot);
-    if (!succeeded(flyers.open(QStringLiteral("flyerlist"),
-                               Condition::nameEquals(QStringLiteral("Name"), name))))
-        return;
-    if (flyers.count() == 0) {
+    const qint64 chosenId = selectedId();
+    if (chosenId == 0 || !flyersSlotReady()) return;
+    Flyer flyer;
+    const DbError found = FlyerStore(db_).find(chosenId, flyer);
+    if (found.number != kNoCurrentRow && !succeeded(found)) return;
+    if (found) {
         // Removed since the list was filled: there is no flyer to show.
         clearFields();
         cboClubList->setCurrentIndex(-1);
@@ -279,41 +276,35 @@ void frmFlyerList::lstFlyerList_Click() {
         setEnabled({cmdFlyerEdit, cmdFlyerErase}, false);
         return;
     }
-    flyers.moveFirst();
-    const qint64 flyerId = flyers.value("FlyerID").toLongLong();
-    const qint64 clubId = flyers.value("ClubID").toLongLong();
-    const QString values[] = {flyers.text("Name"),         flyers.text("Address"),
-                              flyers.text("CityStateZip"), flyers.text("email"),
-                              flyers.text("Phone"),        flyers.text("Longitude"),
-                              flyers.text("Latitude")};
-    shownFlyerId_ = flyerId;
+    shownFlyerId_ = flyer.FlyerID;
 
-    RecordSet& clubs = db_.recordSet(ClubsSlot);
-    const DbError clubError =
-        clubs.open(QStringLiteral("clubs"), Condition::equals(QStringLiteral("ClubID"), clubId),
-                   {QStringLiteral("ClubName")});
-    if (clubError)
+    Club club;
+    const DbError clubError = ClubStore(db_).find(flyer.ClubID, club);
+    if (!clubError)
+        showClub(club.ClubID, club.ClubName);
+    else if (clubError.number != kNoCurrentRow)
         reportError(clubError);
-    else if (clubs.count() > 0)
-        showClub(clubId, clubs.text("ClubName"));
-    else if (!mendMissingClub(flyerId))
+    else if (!mendMissingClub(flyer.FlyerID))
         cboClubList->setCurrentIndex(-1);
 
-    // The flyer's birds, which a deletion removes with him.
-    if (const DbError e = selectBirdsOf(db_, flyerId)) reportError(e);
-
-    QLineEdit* const fields[] = {txtFlyerName,  txtFlyerAddress,   txtFlyerCity,    txtFlyerEmail,
-                                 txtFlyerPhone, txtFlyerLongitude, txtFlyerLatitude};
-    for (int i = 0; i < 7; ++i) fields[i]->setText(values[i]);
+    for (const auto& [field, column] : fields()) field->setText(flyer.*column);
     cboClubList->setEnabled(false);
     setEnabled({cmdFlyerEdit, cmdFlyerErase, cmdFlyerAddNew}, true);
     resetErrorCount();
 }
 
+frmFlyerList::Fields frmFlyerList::fields() const {
+    return {{{txtFlyerName, &Flyer::Name},
+             {txtFlyerAddress, &Flyer::Address},
+             {txtFlyerCity, &Flyer::CityStateZip},
+             {txtFlyerPhone, &Flyer::Phone},
+             {txtFlyerEmail, &Flyer::email},
+             {txtFlyerLongitude, &Flyer::Longitude},
+             {txtFlyerLatitude, &Flyer::Latitude}}};
+}
+
 void frmFlyerList::clearFields() {
-    for (QLineEdit* f : {txtFlyerName, txtFlyerAddress, txtFlyerCity, txtFlyerPhone, txtFlyerEmail,
-                         txtFlyerLongitude, txtFlyerLatitude})
-        f->clear();
+    for (const auto& [field, column] : fields()) field->clear();
 }
 
 void frmFlyerList::clearSearch() {
@@ -358,15 +349,12 @@ bool frmFlyerList::nameEntered() {
     return true;
 }
 
-FieldValues frmFlyerList::storedRow() const {
-    return {{QStringLiteral("ClubID"), clubIdOfComboText(cboClubList->currentText())},
-            {QStringLiteral("Name"), txtFlyerName->text()},
-            {QStringLiteral("Address"), txtFlyerAddress->text()},
-            {QStringLiteral("CityStateZip"), txtFlyerCity->text()},
-            {QStringLiteral("email"), txtFlyerEmail->text()},
-            {QStringLiteral("Phone"), txtFlyerPhone->text()},
-            {QStringLiteral("Longitude"), txtFlyerLongitude->text()},
-            {QStringLiteral("Latitude"), txtFlyerLatitude->text()}};
+Flyer frmFlyerList::enteredFlyer(qint64 id) const {
+    Flyer flyer;
+    flyer.FlyerID = id;
+    flyer.ClubID = clubIdOfComboText(cboClubList->currentText());
+    for (const auto& [field, column] : fields()) flyer.*column = field->text();
+    return flyer;
 }
 
 bool frmFlyerList::reopenSlots() {
@@ -384,7 +372,8 @@ void frmFlyerList::reportStoreError(const DbError& error) {
 void frmFlyerList::add() {
     if (!nameEntered() || !reopenSlots()) return;
     const QString name = txtFlyerName->text();
-    if (!storeFlyer(0, name)) return;
+    const qint64 id = storeFlyer(0);
+    if (id == 0) return;
     if (db_.ReceiveAddsFlyer && continueReceive_) {
         // The receive goes on in the bird window; this window is done. Nothing of the
         // window is touched once it is closed.
@@ -395,67 +384,50 @@ void frmFlyerList::add() {
         db.ReceiveAddsFlyer = false;
         return;
     }
-    showStored(name);
+    showStored(id);
 }
 
 void frmFlyerList::edit_entry() {
     if (shownFlyerId_ == 0 || !nameEntered() || !reopenSlots()) return;
-    const QString name = txtFlyerName->text();
-    if (storeFlyer(shownFlyerId_, name)) showStored(name);
+    if (const qint64 id = storeFlyer(shownFlyerId_)) showStored(id);
 }
 
-bool frmFlyerList::storeFlyer(qint64 id, const QString& name) {
-    const FieldValues row = storedRow();
-    bool duplicate = false;
-    // The test and the store in one transaction: no other writer gets between them.
-    const DbError e = db_.inTransaction(FlyersSlot, [&]() -> DbError {
-        RecordSet& flyers = db_.recordSet(FlyersSlot);
-        // Another flyer of that name would make either of them unreachable by name.
-        if (const DbError found = flyers.open(QStringLiteral("flyerlist"),
-                                              Condition::nameEquals(QStringLiteral("Name"), name)))
-            return found;
-        for (flyers.moveFirst(); !flyers.eof(); flyers.moveNext())
-            duplicate = duplicate || flyers.value("FlyerID").toLongLong() != id;
-        if (duplicate) return {};
-        if (id == 0) return flyers.addNew(row);
-        if (const DbError opened = flyers.open(QStringLiteral("flyerlist"),
-                                               Condition::equals(QStringLiteral("FlyerID"), id)))
-            return opened;
-        flyers.moveFirst();
-        return flyers.editCurrent(row);
-    });
-    if (e) {
+qint64 frmFlyerList::storeFlyer(qint64 id) {
+    Flyer flyer = enteredFlyer(id);
+    bool nameTaken = false;
+    FlyerStore flyers(db_);
+    if (const DbError e = id == 0 ? flyers.add(flyer, nameTaken) : flyers.edit(flyer, nameTaken)) {
         reportStoreError(e);
-        return false;
+        return 0;
     }
-    if (duplicate) {
-        showMessage(name + QStringLiteral(" already exists, please choose another."));
+    if (nameTaken) {
+        showMessage(flyer.Name + QStringLiteral(" already exists, please choose another."));
         txtFlyerName->clear();
         txtFlyerName->setFocus();
-        return false;
+        return 0;
     }
-    return true;
+    return flyer.FlyerID;
 }
 
-void frmFlyerList::showStored(const QString& name) {
+void frmFlyerList::showStored(qint64 flyerId) {
     clearFields();
     clearSearch();
     backToIdle();
     FillFlyerList();
     // The stored flyer, wherever the emptied search has put him in the list.
-    selectFlyer(name);
+    selectFlyer(flyerId);
     lstFlyerList->setFocus();
 }
 
 void frmFlyerList::cmdFlyerCancel_Click() {
-    const QString remembered = selectedName();
+    const qint64 remembered = selectedId();
     clearFields();
     cboClubList->setCurrentIndex(-1);
     clearSearch();
     backToIdle();
     FillFlyerList();
-    // By name: with the search emptied the flyer may stand elsewhere in the list.
-    if (!remembered.isEmpty()) selectFlyer(remembered);
+    // With the search emptied the flyer may stand elsewhere in the list.
+    if (remembered != 0) selectFlyer(remembered);
     lstFlyerList->setFocus();
 }
 
@@ -465,17 +437,7 @@ void frmFlyerList::cmdFlyerErase_Click() {
             "Are you sure you wish to DELETE this flyer and all of their inventory?")))
         return;
     if (!reopenSlots()) return;
-    const qint64 id = shownFlyerId_;
-    // Both go or neither: birds without their flyer could never be listed or removed.
-    const DbError e = db_.inTransaction(FlyersSlot, [&]() -> DbError {
-        if (const DbError birds =
-                db_.deleteRows(FlyersSlot, QStringLiteral("birds"),
-                               Condition::equals(QStringLiteral("BirdFlyerID"), id)))
-            return birds;
-        return db_.deleteRows(FlyersSlot, QStringLiteral("flyerlist"),
-                              Condition::equals(QStringLiteral("FlyerID"), id));
-    });
-    if (e) {
+    if (const DbError e = FlyerStore(db_).removeWithBirds(shownFlyerId_)) {
         reportStoreError(e);
         return;
     }

@@ -4,13 +4,16 @@
 // of his birds). Flyer names are unique without regard to letter case, since every
 // other window finds a flyer by name.
 //
-// The flyer shown is remembered by his FlyerID, not only as the current row of the
-// flyers slot: the list's search and refills replace that result set, and Edit and
-// Delete must still act on the flyer the user sees.
+// The flyer shown is remembered by his FlyerID, and each listed flyer by his: Edit and
+// Delete act on the flyer the user sees, whatever other windows do meanwhile.
 #include <QString>
+#include <array>
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "DataWindow.h"
+#include "Records.h"
 
 class QComboBox;
 class QGroupBox;
@@ -83,20 +86,21 @@ class frmFlyerList final : public DataWindow {
     void add();
     void edit_entry();
     // Stores the fields as a new flyer (id 0) or over flyer id, unless another flyer has
-    // the name (then the message); false when nothing was stored.
-    bool storeFlyer(qint64 id, const QString& name);
+    // the name (then the message); the flyer's id, 0 when nothing was stored.
+    qint64 storeFlyer(qint64 id);
     // Back to idle with the stored flyer shown.
-    void showStored(const QString& name);
+    void showStored(qint64 flyerId);
 
-    // The clubs as box items; the box's enabled state and text are left alone.
-    DbError fillClubItems();
+    // The clubs as box items, their number in listed; the box's enabled state and text
+    // are left alone.
+    DbError fillClubItems(int* listed = nullptr);
     // Shows "<ClubID> <ClubName>" in the box, refilling it when the club joined or was
     // renamed since the box was filled.
     void showClub(qint64 clubId, const QString& clubName);
     // A flyer whose club no longer exists joins the first club; false when there is none.
     bool mendMissingClub(qint64 flyerId);
-    // The seven fields as stored, with the club of the box.
-    FieldValues storedRow() const;
+    // The seven fields as stored, with the club of the box, as flyer id.
+    Flyer enteredFlyer(qint64 id) const;
     // The cleaned name back in its field; false (with the message) when nothing is left.
     bool nameEntered();
     // The slots opened afresh before a write, so that a file made read-only or removed
@@ -107,10 +111,14 @@ class frmFlyerList final : public DataWindow {
     // A failed store: the database diagnosis for a file that cannot be used, the
     // failure report otherwise.
     void reportStoreError(const DbError& error);
-    // Shows the listed flyer of that name, if he is listed.
-    void selectFlyer(const QString& name);
+    // Shows the flyer of that id, if he is listed.
+    void selectFlyer(qint64 flyerId);
     void selectRow(int row);
-    QString selectedName() const;
+    // The id of the selected list line; 0 when none is selected.
+    qint64 selectedId() const;
+    // The seven fields, each with the column it shows, in tab order.
+    using Fields = std::array<std::pair<QLineEdit*, QString Flyer::*>, 7>;
+    Fields fields() const;
     void clearFields();
     // Empties the search field without running its change handler.
     void clearSearch();
@@ -118,6 +126,7 @@ class frmFlyerList final : public DataWindow {
 
     std::function<void(const QString&)> continueReceive_;
     qint64 shownFlyerId_ = 0;  // 0: no flyer shown
+    std::vector<qint64> listedIds_;  // the FlyerID of each list line
     int flyersListed_ = 0;
     bool filling_ = false;
 };

@@ -5,7 +5,10 @@
 #include "CliSupport.h"
 #include "AdminDatabase.h"
 #include "AdminLists.h"
+#include "ClubStore.h"
+#include "BirdStore.h"
 #include "ColourTable.h"
+#include "FlyerStore.h"
 #include "LiberationStore.h"
 #include "Prompts.h"
 
@@ -46,33 +49,32 @@ int runAdminListing(const QStringList& args, const QString& programFolder, Promp
 
     AdminDatabase db(programFolder);
     if (command == QLatin1String("clubs")) {
-        if (!opened(db, ClubsSlot, programFolder, prompts) || reported(selectClubs(db, {}), prompts))
+        std::vector<Club> clubs;
+        if (!opened(db, ClubsSlot, programFolder, prompts) ||
+            reported(ClubStore(db).listAll(clubs), prompts))
             return 1;
-        printLines(clubLines(db.recordSet(ClubsSlot)));
+        printLines(clubLines(clubs));
     } else if (command == QLatin1String("flyers")) {
-        const QString search = args.value(1);
+        std::vector<Flyer> flyers;
         if (!opened(db, FlyersSlot, programFolder, prompts) ||
-            reported(selectFlyers(db, search), prompts))
+            reported(FlyerStore(db).list(args.value(1), flyers), prompts))
             return 1;
-        printLines(flyerLines(db.recordSet(FlyersSlot)));
+        printLines(flyerLines(flyers));
     } else if (command == QLatin1String("birds")) {
         const QString name = args.at(1);
         if (!opened(db, FlyersSlot, programFolder, prompts) ||
             !opened(db, BirdsSlot, programFolder, prompts))
             return 1;
-        RecordSet& flyers = db.recordSet(FlyersSlot);
-        if (reported(flyers.open(QStringLiteral("flyerlist"),
-                                 Condition::nameEquals(QStringLiteral("Name"), name)),
-                     prompts))
-            return 1;
-        if (flyers.count() == 0) {
+        std::optional<Flyer> flyer;
+        if (reported(FlyerStore(db).findByName(name, flyer), prompts)) return 1;
+        if (!flyer) {
             prompts.message(QStringLiteral("No flyer is named \"%1\".").arg(name));
             return 1;
         }
-        flyers.moveFirst();
-        if (reported(selectBirdsOf(db, flyers.value("FlyerID").toLongLong()), prompts)) return 1;
+        std::vector<Bird> birds;
+        if (reported(BirdStore(db).birdsOf(flyer->FlyerID, birds), prompts)) return 1;
         const PigeonColourTable colours;
-        printLines(birdLines(db.recordSet(BirdsSlot), colours));
+        printLines(birdLines(birds, colours));
     } else {
         std::vector<LiberationPoint> points;
         if (!opened(db, OrteSlot, programFolder, prompts) ||

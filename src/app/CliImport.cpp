@@ -9,7 +9,7 @@
 #include "ConsoleProgress.h"
 #include "DosImport.h"
 #include "Prompts.h"
-#include "FlyerImport.h"
+#include "ClubStore.h"
 
 namespace tarvel {
 
@@ -57,9 +57,9 @@ int runImportDos(const QStringList& args, const QString& programFolder, Prompts&
     if (!openedForCli(db, ClubsSlot, programFolder, prompts) ||
         !openedForCli(db, FlyersSlot, programFolder, prompts))
         return 1;
-    FlyerImport import(db);
+    ClubStore clubStore(db);
     std::vector<Club> clubs;
-    if (DbError e = import.clubs(clubs)) {
+    if (DbError e = clubStore.listAll(clubs)) {
         prompts.message(e.description + QStringLiteral(" #:") + QString::number(e.number));
         return 1;
     }
@@ -69,7 +69,7 @@ int runImportDos(const QStringList& args, const QString& programFolder, Prompts&
     }
     // The club window's rule: the first club of that name.
     std::optional<Club> club;
-    if (DbError e = import.firstClubNamed(clubName, club)) {
+    if (DbError e = clubStore.findByName(clubName, club)) {
         prompts.message(e.description + QStringLiteral(" #:") + QString::number(e.number));
         return 1;
     }

@@ -18,6 +18,9 @@ struct DbError {
     explicit operator bool() const { return number != 0; }
 };
 
+// The engine's error for a row that is not there (gone, or never stored).
+inline DbError noCurrentRecord() { return {kNoCurrentRow, QStringLiteral("No current record.")}; }
+
 // Maps a driver error to our numbers: busy or locked 3356, not a database 3031,
 // read-only 3051, anything else the driver's own number and text.
 DbError dbErrorFrom(const QSqlError& error);

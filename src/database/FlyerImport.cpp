@@ -1,5 +1,7 @@
 #include "FlyerImport.h"
 
+#include "BandRules.h"
+
 namespace tarvel {
 
 namespace {
@@ -47,10 +49,7 @@ DbError FlyerImport::importFlyer(Flyer& flyer, const std::vector<Bird>& birds, F
         flyer.FlyerID = addFlyer_.result();
         for (int i = 0; i < int(birds.size()); ++i) {
             const Bird& bird = birds[size_t(i)];
-            if (DbError e = banded_.run(
-                    Condition::bandKey(bird.NatOrg + bird.HatchYr + bird.clubletters + bird.bnumber)
-                        .values()))
-                return e;
+            if (DbError e = banded_.run(Condition::bandKey(bandKeyOf(bird)).values())) return e;
             if (banded_.result() > 0) {
                 out.duplicates.push_back(i);
                 continue;
@@ -69,28 +68,6 @@ DbError FlyerImport::importFlyer(Flyer& flyer, const std::vector<Bird>& birds, F
         flyer.FlyerID = 0;
     }
     return error;
-}
-
-DbError FlyerImport::readClubs(const Condition& where, std::vector<Club>& out) {
-    out.clear();
-    RecordSet rows;
-    if (DbError e = db_.openRecords(ClubsSlot, QStringLiteral("clubs"), where, rows)) return e;
-    out.reserve(size_t(rows.count()));
-    for (rows.moveFirst(); !rows.eof(); rows.moveNext())
-        out.push_back({rows.value(QStringLiteral("ClubID")).toLongLong(),
-                       rows.text(QStringLiteral("ClubName"))});
-    return {};
-}
-
-DbError FlyerImport::clubs(std::vector<Club>& out) { return readClubs(Condition::all(), out); }
-
-DbError FlyerImport::firstClubNamed(const QString& name, std::optional<Club>& out) {
-    out.reset();
-    std::vector<Club> found;
-    if (DbError e = readClubs(Condition::nameEquals(QStringLiteral("ClubName"), name), found))
-        return e;
-    if (!found.empty()) out = found.front();
-    return {};
 }
 
 }  // namespace tarvel

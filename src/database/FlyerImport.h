@@ -4,7 +4,6 @@
 // many thousand birds spends its time in the engine and not in preparing them; each flyer
 // comes in with his birds in one transaction, or not at all. It works through one slot's
 // connection (the flyers slot) for both tables, and must not outlive it.
-#include <optional>
 #include <vector>
 
 #include "AdminDatabase.h"
@@ -36,14 +35,7 @@ class FlyerImport {
     // flyer and every bird of his.
     DbError importFlyer(Flyer& flyer, const std::vector<Bird>& birds, FlyerImported& out);
 
-    // The clubs the import may file flyers under, in stored order, and the first club of a
-    // name (compared as names are); both read through the clubs slot. These are the club
-    // table's reads, kept here until the clubs have a store of their own.
-    DbError clubs(std::vector<Club>& out);
-    DbError firstClubNamed(const QString& name, std::optional<Club>& out);
-
   private:
-    DbError readClubs(const Condition& where, std::vector<Club>& out);
     AdminDatabase& db_;
     Slot slot_;
     bool prepared_ = false;

@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 
 #include "AdminLists.h"
-#include "FlyerImport.h"
+#include "ClubStore.h"
 #include "LocalFiles.h"
 #include "ProgramFolders.h"
 #include "frmDataTrans.h"
@@ -96,7 +96,7 @@ bool frmImportFiles::Form_Load() {
     cmdSend->setEnabled(false);
     if (!openSlots({ClubsSlot}, kWorkspace)) return false;
     std::vector<Club> clubs;
-    if (!succeeded(FlyerImport(db_).clubs(clubs))) return false;
+    if (!succeeded(ClubStore(db_).listAll(clubs))) return false;
     if (clubs.empty()) {
         showMessage(QStringLiteral("You must first enter a club"));
         // The club window opens the clubs slot anew: this window must not close it after,

@@ -5,8 +5,10 @@
 #include <QFileInfo>
 
 #include "AdminDatabase.h"
+#include "BirdStore.h"
 #include "ClockLink.h"
 #include "ColourTable.h"
+#include "FlyerStore.h"
 #include "Progress.h"
 #include "Prompts.h"
 #include "SerialPort.h"
@@ -148,17 +150,10 @@ class Lookups {
 
     void checkFlyer(const RaceHeader& header, const QString& owner) {
         DbError e = unavailable(FlyersSlot);
-        if (!e) {
-            RecordSet& rs = db_.recordSet(FlyersSlot);
-            // Club and flyer compared apart: as one run of digits club 1 flyer 23
-            // would pass for club 12 flyer 3.
-            e = rs.open(QStringLiteral("flyerlist"),
-                        Condition::equals(QStringLiteral("ClubID"), fieldNumber(header.clubNumber())) &&
-                            Condition::equals(QStringLiteral("FlyerID"),
-                                              fieldNumber(header.flyerNumber())),
-                        {QStringLiteral("Name")});
-            if (!e) rs.value(QStringLiteral("Name"), &e);
-        }
+        Flyer flyer;
+        if (!e)
+            e = FlyerStore(db_).findInClub(fieldNumber(header.clubNumber()),
+                                           fieldNumber(header.flyerNumber()), flyer);
         if (e) failed(e.description, header, owner);
     }
 
@@ -167,11 +162,10 @@ class Lookups {
         DbError e = unavailable(BirdsSlot);
         QString stored;
         if (!e) {
-            RecordSet& rs = db_.recordSet(BirdsSlot);
             // The whole band: club letters and number alone recur from year to year.
-            e = rs.open(QStringLiteral("birds"), Condition::bandKey(latin1(arrival.band())),
-                        {QStringLiteral("color")});
-            if (!e) stored = rs.value(QStringLiteral("color"), &e).toString();
+            Bird bird;
+            e = BirdStore(db_).findByBand(latin1(arrival.band()), bird);
+            stored = bird.color;
         }
         if (!e) {
             if (qRound(ctx_.link.status().ModuleVersion * 100) <= 337) return stored;

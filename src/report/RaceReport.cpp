@@ -7,7 +7,9 @@
 #include <QTimeZone>
 
 #include "AdminDatabase.h"
+#include "BirdStore.h"
 #include "ClockFileName.h"
+#include "FlyerStore.h"
 #include "LocalFiles.h"
 #include "TextConversions.h"
 #include "WholeFile.h"
@@ -106,22 +108,15 @@ FlyerNameLookup databaseFlyerLookup(AdminDatabase& db) {
     return [&db](const ArrivalRecord& a) {
         FlyerLookup result;
         if (!db.isOpen(BirdsSlot) || !db.isOpen(FlyersSlot)) return result;
-        RecordSet& birds = db.recordSet(BirdsSlot);
-        if (birds.open(QStringLiteral("birds"), Condition::bandKey(latin1(a.band())),
-                       {QStringLiteral("BirdFlyerID")}) ||
-            !birds.hasCurrent())
-            return result;
-        const QVariant flyerId = birds.value(QStringLiteral("BirdFlyerID"));
-        RecordSet& flyers = db.recordSet(FlyersSlot);
-        if (flyers.open(QStringLiteral("flyerlist"),
-                        Condition::equals(QStringLiteral("FlyerID"), flyerId),
-                        {QStringLiteral("Name")}) ||
-            !flyers.hasCurrent()) {
+        Bird bird;
+        if (BirdStore(db).findByBand(latin1(a.band()), bird)) return result;
+        Flyer flyer;
+        if (FlyerStore(db).find(bird.BirdFlyerID, flyer)) {
             result.kind = FlyerLookup::FlyerGone;
             return result;
         }
         result.kind = FlyerLookup::Named;
-        result.name = flyers.value(QStringLiteral("Name")).toString();
+        result.name = flyer.Name;
         return result;
     };
 }

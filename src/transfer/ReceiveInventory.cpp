@@ -4,6 +4,7 @@
 
 #include "AdminDatabase.h"
 #include "ClockLink.h"
+#include "ClubStore.h"
 #include "DataWindow.h"
 #include "Progress.h"
 #include "Prompts.h"
@@ -178,12 +179,12 @@ InventoryReceiver::Outcome InventoryReceiver::receive(Progress& progress, Receiv
     db_.ReceiveAddsFlyer = false;
 
     if (!reopenSlots()) return Outcome::Stopped;
-    RecordSet& clubs = db_.recordSet(ClubsSlot);
-    if (const DbError e = clubs.openTable(QStringLiteral("clubs"))) {
+    std::optional<Club> anyClub;
+    if (const DbError e = ClubStore(db_).first(anyClub)) {
         reportFailure(e);
         return Outcome::Stopped;
     }
-    if (clubs.count() == 0) {
+    if (!anyClub) {
         db_.NoClubsFlag = true;
         prompts_.message(noClubsMessage());
         ui.noClubs();
@@ -276,86 +277,24 @@ std::optional<ReceiveCounts> InventoryReceiver::addOwnerToFirstClub() {
 DbError InventoryReceiver::store(const QString& ownerName, bool addInFirstClub, bool* found,
                                  ReceiveCounts& counts, QStringList& refusedRings) {
     const bool colour = moduleSendsColour(received_.moduleVersion);
-    *found = false;
-    // Every look-up and write through one connection, so that each bird sees the ones
-    // stored before it, and all of them stand or fall together.
-    return db_.inTransaction(BirdsSlot, [&]() -> DbError {
-        counts = {};
-        refusedRings.clear();
-        RecordSet& rs = db_.recordSet(BirdsSlot);
-        if (const DbError e = rs.open(QStringLiteral("flyerlist"),
-                                      Condition::nameEquals(QStringLiteral("Name"), ownerName),
-                                      {QStringLiteral("FlyerID")}))
-            return e;
-        qint64 ownerId = 0;
-        if (rs.count() > 0) {
-            rs.moveFirst();
-            ownerId = rs.value(QStringLiteral("FlyerID")).toLongLong();
-        } else if (addInFirstClub) {
-            if (const DbError e = rs.openTable(QStringLiteral("clubs"))) return e;
-            rs.moveFirst();
-            // No club at all stores club 0, as the flyer window does.
-            const qint64 clubId = rs.count() > 0 ? rs.value(QStringLiteral("ClubID")).toLongLong() : 0;
-            const FieldValues flyer{{QStringLiteral("ClubID"), clubId},
-                                    {QStringLiteral("Name"), CleanText(ownerName)},
-                                    {QStringLiteral("Address"), QString()},
-                                    {QStringLiteral("CityStateZip"), QString()},
-                                    {QStringLiteral("email"), QString()},
-                                    {QStringLiteral("Phone"), QString()},
-                                    {QStringLiteral("Longitude"), QString()},
-                                    {QStringLiteral("Latitude"), QString()}};
-            if (const DbError e =
-                    db_.insertRow(BirdsSlot, QStringLiteral("flyerlist"), flyer, &ownerId))
-                return e;
-        } else {
-            return {};
-        }
-        *found = true;
-
-        for (const QByteArray& block : received_.birds) {
-            const ReceivedBird bird = *parseBirdBlock(block);
-            if (const DbError e =
-                    rs.open(QStringLiteral("birds"), Condition::bandKey(bird.bandKey())))
-                return e;
-            if (rs.count() > 0) {
-                // A known band, in whichever flyer's inventory: it stays his, with the
-                // module's ring. An older module's position 27 is the type, not a colour,
-                // so the stored colour is kept then.
-                rs.moveFirst();
-                ++counts.updated;
-                if (rs.text(QStringLiteral("elecnumber")) != bird.elecnumber) ++counts.changed;
-                FieldValues change{{QStringLiteral("elecnumber"), bird.elecnumber}};
-                if (colour) change.push_back({QStringLiteral("color"), bird.last});
-                if (const DbError e = rs.editCurrent(change)) return e;
-                continue;
-            }
-            if (bird.elecnumber != kNoRing) {
-                if (const DbError e = rs.open(QStringLiteral("birds"),
-                                              Condition::equals(QStringLiteral("elecnumber"),
-                                                                bird.elecnumber),
-                                              {QStringLiteral("BirdFlyerID")}))
-                    return e;
-                if (rs.count() > 0) {
-                    refusedRings << bird.elecnumber;
-                    continue;
-                }
-            }
-            ++counts.added;
-            const FieldValues row{
-                {QStringLiteral("BirdFlyerID"), ownerId},
-                {QStringLiteral("NatOrg"), bird.NatOrg},
-                {QStringLiteral("HatchYr"), bird.HatchYr},
-                {QStringLiteral("clubletters"), bird.clubletters},
-                {QStringLiteral("bnumber"), bird.bnumber},
-                {QStringLiteral("sex"), bird.sex},
-                {QStringLiteral("elecnumber"), bird.elecnumber},
-                {QStringLiteral("color"), colour ? bird.last : QStringLiteral("NONE")},
-                {QStringLiteral("type"), colour ? QStringLiteral("1") : bird.last}};
-            if (const DbError e = db_.insertRow(BirdsSlot, QStringLiteral("birds"), row))
-                return e;
-        }
-        return {};
-    });
+    std::vector<Bird> birds;
+    birds.reserve(size_t(received_.birds.size()));
+    for (const QByteArray& block : received_.birds) {
+        const ReceivedBird received = *parseBirdBlock(block);
+        Bird b;
+        b.NatOrg = received.NatOrg;
+        b.HatchYr = received.HatchYr;
+        b.clubletters = received.clubletters;
+        b.bnumber = received.bnumber;
+        b.sex = received.sex;
+        b.elecnumber = received.elecnumber;
+        // An older module's position 27 is the type, not a colour.
+        b.color = colour ? received.last : QStringLiteral("NONE");
+        b.type = colour ? QStringLiteral("1") : received.last;
+        birds.push_back(b);
+    }
+    return BirdStore(db_, BirdsSlot)
+        .mergeReceived(ownerName, addInFirstClub, birds, colour, *found, counts, refusedRings);
 }
 
 }  // namespace tarvel

@@ -18,6 +18,7 @@
 #include <optional>
 
 #include "BirdBlock.h"
+#include "BirdStore.h"
 #include "ClockLink.h"
 #include "DbError.h"
 
@@ -34,10 +35,9 @@ class Prompts;
 struct ReceivedBird {
     QString NatOrg, HatchYr, clubletters, bnumber, sex, elecnumber;
     QString last;  // position 27: the colour character, or the type on modules up to 3.37
-    QString bandKey() const { return NatOrg + HatchYr + clubletters + bnumber; }
+    QString bandKey() const { return bandKeyOf(NatOrg, HatchYr, clubletters, bnumber); }
 };
 
-inline const QString kNoRing = QStringLiteral("0000000000");
 // The received-block store holds this many "Z" blocks; no module holds more birds.
 constexpr int kMaxReceivedBirds = 1000;
 // "S1", "S2", "S3" and the store's birds: a stream with more blocks than this is not
@@ -56,12 +56,6 @@ struct ReceivedInventory {
     // The owner field of "S3", with its blanks (see ownerNameField).
     QString ownerName() const { return ownerNameField(S3); }
     QString trimmedOwnerName() const { return ownerName().trimmed(); }
-};
-
-struct ReceiveCounts {
-    int added = 0;
-    int updated = 0;
-    int changed = 0;  // known birds whose electronic ring number changed
 };
 
 // ---- message texts ----
@@ -134,7 +128,7 @@ private:
     // The slots opened afresh: a file made read-only or removed since it was opened
     // is found out before anything is written.
     bool reopenSlots();
-    // The owner looked up by name and his birds merged, in one transaction; found
+    // The received blocks in stored form, merged by the bird store in one transaction; found
     // tells whether he was. addInFirstClub stores an owner not found in the first club.
     DbError store(const QString& ownerName, bool addInFirstClub, bool* found,
                   ReceiveCounts& counts, QStringList& refusedRings);

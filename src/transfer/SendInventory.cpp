@@ -6,8 +6,11 @@
 
 #include "AdminDatabase.h"
 #include "AdminLists.h"
+#include "ClubStore.h"
+#include "BirdStore.h"
 #include "ClockLink.h"
 #include "DataWindow.h"
+#include "FlyerStore.h"
 #include "Progress.h"
 #include "Prompts.h"
 #include "Protocol.h"
@@ -30,13 +33,6 @@ QString zeroFilled(qint64 number, int digits) {
 }
 
 QString name20(const QString& name) { return PadText(name, 20, kBlank, true); }
-
-// The flyer's number and club, and his name as stored (the list shows it so).
-struct Flyer {
-    qint64 id = 0;
-    qint64 clubId = 0;
-    QString name;
-};
 
 }  // namespace
 
@@ -134,59 +130,37 @@ SendBirdsResult sendInventory(ClockLink& link, AdminDatabase& db, Prompts& promp
     if (flyerName.isEmpty()) return result;
 
     // The flyer, his birds in list order and his club.
-    Flyer flyer;
-    RecordSet& flyers = db.recordSet(FlyersSlot);
-    if (DbError e = flyers.open(QStringLiteral("flyerlist"),
-                                Condition::nameEquals(QStringLiteral("Name"), flyerName),
-                                {QStringLiteral("FlyerID"), QStringLiteral("ClubID"),
-                                 QStringLiteral("Name")})) {
+    // His name as stored, as the list shows it.
+    std::optional<Flyer> found;
+    if (DbError e = FlyerStore(db).findByName(flyerName, found)) {
         view.reportError(e);
         return result;
     }
-    if (flyers.count() == 0) {
+    if (!found) {
         prompts.message(QStringLiteral("No flyer is named \"%1\".").arg(flyerName));
         return result;
     }
-    flyers.moveFirst();
-    flyer.id = flyers.value(QStringLiteral("FlyerID")).toLongLong();
-    flyer.clubId = flyers.value(QStringLiteral("ClubID")).toLongLong();
-    flyer.name = flyers.text(QStringLiteral("Name"));
+    const Flyer& flyer = *found;
 
     std::vector<SentBird> birds;
-    if (DbError e = selectBirdsOf(db, flyer.id)) {
-        view.reportError(e);
-        return result;
-    }
-    RecordSet& birdRows = db.recordSet(BirdsSlot);
-    birds.reserve(size_t(birdRows.count()));
-    for (birdRows.moveFirst(); !birdRows.eof(); birdRows.moveNext()) {
-        birds.push_back({birdRows.text(QStringLiteral("NatOrg")), birdRows.text(QStringLiteral("HatchYr")),
-                         birdRows.text(QStringLiteral("clubletters")), birdRows.text(QStringLiteral("bnumber")),
-                         birdRows.text(QStringLiteral("sex")), birdRows.text(QStringLiteral("elecnumber")),
-                         birdRows.text(QStringLiteral("color")), birdRows.text(QStringLiteral("type"))});
-    }
-    std::stable_sort(birds.begin(), birds.end(), [](const SentBird& a, const SentBird& b) {
-        return birdListOrderKey(a.bnumber) < birdListOrderKey(b.bnumber);
-    });
-
-    QString clubName;
     {
-        RecordSet& clubs = db.recordSet(ClubsSlot);
-        DbError e = clubs.open(QStringLiteral("clubs"),
-                               Condition::equals(QStringLiteral("ClubID"), flyer.clubId),
-                               {QStringLiteral("ClubID"), QStringLiteral("ClubName")});
-        if (!e && clubs.count() == 0) e = {kNoCurrentRow, QStringLiteral("No current record.")};
-        if (!e) {
-            clubs.moveFirst();
-            clubName = clubs.text(QStringLiteral("ClubName"));
-        }
-        // The window's clubs stay listed as a whole: the receive counts them.
-        clubs.openTable(QStringLiteral("clubs"));
-        if (e) {
+        std::vector<Bird> stored;
+        if (DbError e = BirdStore(db).birdsOf(flyer.FlyerID, stored)) {
             view.reportError(e);
             return result;
         }
+        birds.reserve(stored.size());
+        for (const Bird& b : stored)
+            birds.push_back({b.NatOrg, b.HatchYr, b.clubletters, b.bnumber, b.sex, b.elecnumber,
+                             b.color, b.type});
     }
+
+    Club club;
+    if (DbError e = ClubStore(db).find(flyer.ClubID, club)) {
+        view.reportError(e);
+        return result;
+    }
+    const QString& clubName = club.ClubName;
 
     // Whose inventory the module holds now.
     const ModuleOwner owner = readModuleOwner(link);
@@ -198,7 +172,7 @@ SendBirdsResult sendInventory(ClockLink& link, AdminDatabase& db, Prompts& promp
         // Compared as the module would hold the name sent: a name longer than the
         // field comes back cut, and that is still the same flyer.
         const QString inModule = ownerNameField(QString::fromLatin1(owner.block)).trimmed();
-        const QString sent = QString::fromLatin1(wire(name20(flyer.name))).trimmed();
+        const QString sent = QString::fromLatin1(wire(name20(flyer.Name))).trimmed();
         if (inModule != sent &&
             prompts.ask(Prompt{kDifferentNamesText, kDifferentNamesTitle, PromptIcon::None,
                                PromptButtons::OkCancel, PromptAnswer::Cancel, false}) !=
@@ -238,7 +212,7 @@ SendBirdsResult sendInventory(ClockLink& link, AdminDatabase& db, Prompts& promp
                     missing << key.toUpper();
             progress.hide();
             prompts.message(QStringLiteral("%1 has no bird with the band %2.")
-                                .arg(flyer.name, missing.join(QStringLiteral(", "))));
+                                .arg(flyer.Name, missing.join(QStringLiteral(", "))));
             return result;
         }
     } else {
@@ -289,8 +263,8 @@ SendBirdsResult sendInventory(ClockLink& link, AdminDatabase& db, Prompts& promp
         result.birdsSent = sent;
         return result;
     };
-    if (blockNotTaken(link, link.ClockExchange(clubBlock(headers, flyer.clubId, clubName))) ||
-        blockNotTaken(link, link.ClockExchange(flyerBlock(headers, flyer.clubId, flyer.id, flyer.name))))
+    if (blockNotTaken(link, link.ClockExchange(clubBlock(headers, flyer.ClubID, clubName))) ||
+        blockNotTaken(link, link.ClockExchange(flyerBlock(headers, flyer.ClubID, flyer.FlyerID, flyer.Name))))
         return stoppedAfter(0);
     for (int n = 1; n <= total; ++n) {
         if (blockNotTaken(link, link.ClockExchange(zBlocks[size_t(n - 1)]))) return stoppedAfter(n - 1);

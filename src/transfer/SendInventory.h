@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <optional>
 
+#include "BandRules.h"
 #include "BirdBlock.h"
 #include "DbError.h"
 
@@ -37,7 +38,7 @@ InventoryHeaders inventoryHeadersFrom(const SettingsStore& settings);
 // A bird as stored, in the columns a "Z" block is made of.
 struct SentBird {
     QString NatOrg, HatchYr, clubletters, bnumber, sex, elecnumber, color, type;
-    QString bandKey() const { return NatOrg + HatchYr + clubletters + bnumber; }
+    QString bandKey() const { return bandKeyOf(NatOrg, HatchYr, clubletters, bnumber); }
 };
 
 // The blocks, byte for byte (text as Latin-1). Numbers are zero-filled to at least

@@ -3,18 +3,12 @@
 
 #include "AdminLists.h"
 #include "ColourTable.h"
+#include "TextCases.h"
 
 namespace tarvel {
 namespace {
 
-struct Case {
-    QString have, want;
-};
-
-void expectAll(QString (*f)(const QString&), const std::vector<Case>& cases) {
-    for (const Case& c : cases)
-        EXPECT_EQ(f(c.have).toStdString(), c.want.toStdString()) << "for \"" << c.have.toStdString() << '"';
-}
+using test::expectAll;
 
 TEST(ClubLines, NumberRightJustifiedInThreeThenName) {
     EXPECT_EQ(clubListLine(7, "Hawks"), "  7 - Hawks");
@@ -35,7 +29,8 @@ TEST(ClubCombo, ClubNumberIsTheTextUpToTheFirstBlank) {
 
 TEST(BirdLines, FixedColumnsUnderTheirHeadings) {
     const PigeonColourTable colours;
-    BirdRow b{"AU", "07", "  AB", "000123", "C", "0012345678", QString(QChar(91))};
+    Bird b{.NatOrg = "AU", .HatchYr = "07", .clubletters = "  AB", .bnumber = "000123", .sex = "C",
+           .elecnumber = "0012345678", .color = QString(QChar(91)), .type = "1"};
     //                 1 2-15            16 17 18-27      28 29-
     EXPECT_EQ(birdListLine(b, colours), " AU07  AB000123C 0012345678 BLS");
     EXPECT_EQ(bandKeyOfLine(birdListLine(b, colours)), "AU07  AB000123");
@@ -49,28 +44,20 @@ TEST(BirdLines, FixedColumnsUnderTheirHeadings) {
     EXPECT_EQ(birdListLine(b, colours), " AU07  AB000123C 0012345678 ");
 }
 
-TEST(BirdLines, OrderedByDigitsThreeToSixOfTheBandNumberTiesInStoredOrder) {
-    std::vector<BirdRow> rows{{"AU", "01", "AAAA", "990500", "C", "1", "["},
-                              {"AU", "01", "AAAA", "000100", "C", "2", "["},
-                              {"AU", "01", "AAAA", "110500", "C", "3", "["},
-                              {"AU", "01", "AAAA", "220001", "C", "4", "["}};
-    sortForBirdList(rows);
-    QStringList order;
-    for (const BirdRow& b : rows) order << b.elecnumber;
-    EXPECT_EQ(order, (QStringList{"4", "2", "1", "3"}));
-}
-
 TEST(BirdCounts, LeadingBlankBeforeTheCount) {
     EXPECT_EQ(pigeonCountText(12), " 12 Pigeon(s) listed");
     EXPECT_EQ(pigeonCountText(0), " 0 Pigeon(s) listed");
     EXPECT_EQ(pigeonCountText(12, 3), " 12 Pigeon(s) listed, 3 Pigeon(s) Selected");
 }
 
-TEST(BandFields, StoredForms) {
-    expectAll(hatchYearStored, {{"7", "07"}, {"31", "31"}, {"", "00"}});
-    expectAll(clubLettersShown, {{"ab", "  ab"}, {"ABCD", "ABCD"}, {"ABCDE", "BCDE"}, {"", "    "}});
-    expectAll(bandNumberStored, {{"123", "000123"}, {"1234567", "234567"}, {"", "000000"}});
+TEST(BandFields, NextBandNumber) {
     expectAll(nextBandNumber, {{"000123", "000124"}, {"999999", "000000"}, {"", "000001"}});
+}
+
+TEST(BandFields, BandExistsMessage) {
+    EXPECT_EQ(bandExistsMessage("US07  AB000123"),
+              "US07  AB000123 already exists, please select another Nat Org, Hatch Year, Club, "
+              "or Band number");
 }
 
 TEST(BandFields, NationalOrganisationRule) {
@@ -83,27 +70,6 @@ TEST(BandFields, NationalOrganisationRule) {
 TEST(BandFields, HatchYearRange) {
     for (const char* ok : {"", "0", "00", "7", "31"}) EXPECT_TRUE(hatchYearAllowed(ok)) << ok;
     for (const char* bad : {"32", "99", "x"}) EXPECT_FALSE(hatchYearAllowed(bad)) << bad;
-}
-
-TEST(BandFields, StoredFromTheFieldsAsTyped) {
-    struct {
-        QString org, year, club, number, key;
-    } cases[] = {
-        {"us", "7", "ab", "123", "US07  AB000123"},
-        {"AU", "07", "ABCD", "000123", "AU07ABCD000123"},
-        {"ca", "", "o'b", "1234567", "CA00 O'B234567"},
-        // Capitals within Latin-1: "ß" and "ÿ" have none there and stay, "é" has "É".
-        {"mx", "31", "ß", "9", "MX31   ß000009"},
-        {"np", "31", "éÿ", "9", "NP31  Éÿ000009"},
-    };
-    for (const auto& c : cases) {
-        const BirdRow b = bandFromFields(c.org, c.year, c.club, c.number);
-        EXPECT_EQ(bandKeyOf(b), c.key) << c.club.toStdString();
-        EXPECT_EQ(bandKeyOf(b).size(), 14);
-    }
-    EXPECT_EQ(bandExistsMessage("US07  AB000123"),
-              "US07  AB000123 already exists, please select another Nat Org, Hatch Year, Club, "
-              "or Band number");
 }
 
 TEST(BandFields, ColourBoxPositionsAndStoredColours) {

@@ -651,6 +651,23 @@ TEST_F(BirdWindow, DeleteAsksAndRemovesTheShownBirdOrExactlyTheSelectedOnes) {
     EXPECT_TRUE(prompts.unexpected().isEmpty());
 }
 
+TEST_F(BirdWindow, DeleteRemovesTheBirdShownEvenWhenAnotherHasSinceTakenItsBand) {
+    const qint64 ann = addFlyer("Ann");
+    bird(ann, "US07  AB000001");
+    bird(ann, "US07  AB000002");
+    load();
+    clickRow(w->lstPigeonList, 0);
+    ASSERT_EQ(w->txtIdNumber->text(), "000001");
+    // Meanwhile, by another writer: the bird shown gets band 000005, and a new bird of the
+    // same flyer takes 000001.
+    ASSERT_FALSE(db->updateRows(BirdsSlot, "birds", {{"bnumber", "000005"}},
+                                Condition::equals("bnumber", "000001")));
+    bird(ann, "US07  AB000001", "H");
+    prompts.queueAnswer(PromptAnswer::Yes);
+    click(w->cmdBirdDelete);
+    EXPECT_EQ(stored("birds", {"bnumber", "sex"}), (QStringList{"000002|C", "000001|H"}));
+}
+
 TEST_F(BirdWindow, DeletingSelectedBirdsIsAllOrNothing) {
     const qint64 ann = addFlyer("Ann");
     for (const char* b : {"US07  AB000001", "US07  AB000002", "US07  AB000003"}) bird(ann, b);

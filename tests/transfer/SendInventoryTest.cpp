@@ -2,6 +2,7 @@
 // which order, and every refusal and failure with its message.
 #include <gtest/gtest.h>
 
+#include "ClubStore.h"
 #include "SendInventory.h"
 #include "SendTestSupport.h"
 
@@ -367,8 +368,10 @@ TEST_F(SendInventory, DataThatCannotMakeItsBlocksSendsNothing) {
         EXPECT_FALSE(anyBlockSent());
         EXPECT_FALSE(rig->port.isOpen());
     }
-    // The club look-up leaves the clubs slot on the whole table.
-    EXPECT_EQ(db->recordSet(ClubsSlot).count(), 1);
+    // The club look-up leaves the clubs as they were, for the receive to count.
+    std::vector<Club> clubs;
+    EXPECT_FALSE(ClubStore(*db).listAll(clubs));
+    EXPECT_EQ(int(clubs.size()), 1);
 }
 
 TEST(SendInventoryTexts, FailureReport) {
