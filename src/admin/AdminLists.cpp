@@ -3,6 +3,7 @@
 #include "AdminDatabase.h"
 #include "ColourTable.h"
 #include "RecordSet.h"
+#include "Records.h"
 #include "TextConversions.h"
 
 namespace tarvel {
@@ -168,19 +169,13 @@ QStringList birdLines(const std::vector<Bird>& birds, const PigeonColourTable& c
     return lines;
 }
 
-DbError selectLiberations(AdminDatabase& db) {
-    return db.recordSet(OrteSlot).openTable(QStringLiteral("orte"));
-}
-
-QStringList orteLines(RecordSet& orte, bool* anyIncompatible) {
+QStringList orteLines(const std::vector<LiberationPoint>& points, bool* anyIncompatible) {
     QStringList lines;
     bool warn = false;
-    for (orte.moveFirst(); !orte.eof(); orte.moveNext()) {
-        const QString num = orte.text("racenum");
-        warn = warn || !raceNumberCompatible(num);
-        lines << orteListLine(num, orte.text("racedate"), orte.text("racename"));
+    for (const LiberationPoint& p : points) {
+        warn = warn || !raceNumberCompatible(p.racenum);
+        lines << orteListLine(p.racenum, p.racedate, p.racename);
     }
-    orte.moveFirst();
     if (anyIncompatible) *anyIncompatible = warn;
     return lines;
 }

@@ -75,7 +75,6 @@ QString orteListLine(const QString& racenum, const QString& racedate, const QStr
 QString raceNumberOfLine(const QString& line);
 QString raceNameOfLine(const QString& line);
 inline const QString kNotWinSpeedWarning = QStringLiteral("** - NOT WinSpeed\nCompatible");
-constexpr int kMostLiberationsBeforeAdd = 50;  // a row is added while at most 50 exist
 
 // "<n> <what>", the count labels' common form.
 QString countText(int n, const QString& what);
@@ -87,8 +86,9 @@ QStringList clubLines(const std::vector<Club>& clubs);
 QStringList flyerLines(const std::vector<Flyer>& flyers);
 // The lines of birds in their order (BirdStore::birdsOf gives a flyer's in list order).
 QStringList birdLines(const std::vector<Bird>& birds, const PigeonColourTable& colours);
-DbError selectLiberations(AdminDatabase& db);
-// anyIncompatible, when given, tells whether a race number needs the warning.
-QStringList orteLines(RecordSet& orte, bool* anyIncompatible = nullptr);
+// The points' lines in their order; anyIncompatible, when given, tells whether a race number
+// needs the warning.
+QStringList orteLines(const std::vector<LiberationPoint>& points,
+                      bool* anyIncompatible = nullptr);
 
 }  // namespace tarvel

@@ -14,6 +14,7 @@
 #include "AdminLists.h"
 #include "ColumnHeading.h"
 #include "FieldRules.h"
+#include "LiberationStore.h"
 #include "TextConversions.h"
 
 namespace tarvel {
@@ -155,20 +156,20 @@ void frmLiberations::clearFields() {
 
 void frmLiberations::FillOrteList() {
     filling_ = true;
-    const DbError e = selectLiberations(db_);
-    RecordSet& orte = db_.recordSet(OrteSlot);
-    if (e) {
+    std::vector<LiberationPoint> points;
+    if (const DbError e = LiberationStore(db_).list(points)) {
         filling_ = false;
         showMessage(e.description);
         return;
     }
+    listed_ = points.size();
     // Save fills the list before it may refuse the entry: while a point is entered the
     // buttons keep what the mode set, so the entry keeps its way out (Cancel) and neither
     // a send nor End can throw it away.
     const bool idle = mode() == Mode::Idle;
-    if (orte.count() > 0) {
+    if (!points.empty()) {
         bool warn = false;
-        fillList(lstOrteList, orteLines(orte, &warn), QString());
+        fillList(lstOrteList, orteLines(points, &warn), QString());
         if (idle) setSendEnabled(true);
         lblWinSpeed->setText(warn ? kNotWinSpeedWarning : QString());
         lblOrteList->setText(countText(lstOrteList->count(), QStringLiteral("Race(s) Listed")));
@@ -195,26 +196,24 @@ void frmLiberations::lstOrteList_Click() {
     const QList<QListWidgetItem*> chosen = lstOrteList->selectedItems();
     if (chosen.isEmpty() || !lstOrteList->isEnabled()) return;
     const QString line = chosen.first()->text();
-    RecordSet& orte = db_.recordSet(OrteSlot);
-    const DbError e = orte.open(
-        QStringLiteral("orte"),
-        Condition::equals(QStringLiteral("racename"), raceNameOfLine(line)) &&
-            Condition::equals(QStringLiteral("racenum"), raceNumberOfLine(line)));
+    // The line names its point by number and place; of equal points the first is shown.
+    std::optional<LiberationPoint> found;
+    const DbError e =
+        LiberationStore(db_).findFirst(raceNumberOfLine(line), raceNameOfLine(line), found);
+    shownId_ = found ? found->id : 0;
     if (e) {
         showMessage(e.description);
         return;
     }
-    if (orte.count() == 0) return;
-    orte.moveFirst();
-    const QString date = orte.text("racedate");
+    if (!found) return;
     {
         const QSignalBlocker a(txtRaceNumber), b(txtRaceDateMonth), c(txtRaceDateDay),
             d(txtRaceName);
-        txtRaceNumber->setText(orte.text("racenum"));
-        txtRaceDateMonth->setText(date.mid(0, 2));
-        txtRaceDateDay->setText(date.mid(2, 2));
-        txtRaceName->setText(orte.text("racename"));
-        txtRaceType->setText(orte.text("racetype"));
+        txtRaceNumber->setText(found->racenum);
+        txtRaceDateMonth->setText(found->racedate.mid(0, 2));
+        txtRaceDateDay->setText(found->racedate.mid(2, 2));
+        txtRaceName->setText(found->racename);
+        txtRaceType->setText(found->racetype);
     }
     setEnabled({txtRaceNumber, txtRaceDateMonth, txtRaceDateDay, txtRaceName, txtRaceType}, false);
     setEnabled({cmdOrteEdit, cmdOrteDelete, cmdOrteAddNew}, true);
@@ -230,7 +229,7 @@ void frmLiberations::cmdOrteAddNew_Click() {
 }
 
 void frmLiberations::cmdOrteEdit_Click() {
-    if (!db_.recordSet(OrteSlot).hasCurrent()) return;
+    if (shownId_ == 0) return;
     beginEntry(Mode::Editing);
 }
 
@@ -263,12 +262,10 @@ bool frmLiberations::anyFieldEmpty() const {
     return false;
 }
 
-FieldValues frmLiberations::storedRow() {
-    txtRaceNumber->setText(raceNumberStored(txtRaceNumber->text()));
-    return {{QStringLiteral("racenum"), txtRaceNumber->text()},
-            {QStringLiteral("racedate"), txtRaceDateMonth->text() + txtRaceDateDay->text()},
-            {QStringLiteral("racename"), txtRaceName->text()},
-            {QStringLiteral("racetype"), txtRaceType->text()}};
+LiberationPoint frmLiberations::storedPoint() const {
+    return {shownId_, raceNumberStored(txtRaceNumber->text()),
+            txtRaceDateMonth->text() + txtRaceDateDay->text(), txtRaceName->text(),
+            txtRaceType->text()};
 }
 
 void frmLiberations::cmdOrteSave_Click() {
@@ -288,13 +285,17 @@ void frmLiberations::OrteAdd() {
     // A date stored unchecked would reach the clock: Save by its access key leaves
     // neither date field, so both are checked here too.
     if (!checkDatePart(txtRaceDateMonth) || !checkDatePart(txtRaceDateDay)) return;
-    RecordSet& orte = db_.recordSet(OrteSlot);
-    if (orte.count() > kMostLiberationsBeforeAdd) {
+    LiberationPoint point = storedPoint();
+    bool full = false;
+    const DbError e = LiberationStore(db_).add(point, full);
+    // The field shows the number as stored once it was offered to the table.
+    if (!full) txtRaceNumber->setText(point.racenum);
+    if (!succeeded(e)) return;
+    if (full) {
         showMessage(QStringLiteral("The clock holds at most %1 liberation points.")
                         .arg(kMostLiberationsBeforeAdd + 1));
         return;
     }
-    if (!succeeded(orte.addNew(storedRow()))) return;
     clearFields();
     backToIdle();
     FillOrteList();
@@ -309,7 +310,9 @@ void frmLiberations::OrteEdit() {
         return;
     }
     if (!checkDatePart(txtRaceDateMonth) || !checkDatePart(txtRaceDateDay)) return;
-    if (!succeeded(db_.recordSet(OrteSlot).editCurrent(storedRow()))) return;
+    const LiberationPoint point = storedPoint();
+    txtRaceNumber->setText(point.racenum);
+    if (!succeeded(LiberationStore(db_).edit(point))) return;
     clearFields();
     backToIdle();
     FillOrteList();
@@ -321,7 +324,7 @@ void frmLiberations::cmdOrteCancel_Click() {
     const int remembered = lstOrteList->currentRow();
     clearFields();
     backToIdle();
-    if (db_.recordSet(OrteSlot).count() > 0) {
+    if (listed_ > 0) {
         FillOrteList();
         selectRow(remembered);
         lstOrteList->setFocus();
@@ -330,10 +333,10 @@ void frmLiberations::cmdOrteCancel_Click() {
 }
 
 void frmLiberations::cmdOrteDelete_Click() {
-    RecordSet& orte = db_.recordSet(OrteSlot);
-    if (orte.count() == 0 || !orte.hasCurrent()) return;
+    if (shownId_ == 0) return;
     if (!confirmDelete(QStringLiteral("Are you sure you wish to DELETE this record?"))) return;
-    if (!succeeded(orte.deleteCurrent())) return;
+    if (!succeeded(LiberationStore(db_).remove(shownId_))) return;
+    shownId_ = 0;
     lstOrteList->clear();
     FillOrteList();
     clearFields();

@@ -1,10 +1,11 @@
 #pragma once
 // The liberation window: the races the clock is told about before they are flown
-// (number, month and day, place, type), kept in the orte table. The row last selected
-// is the current row of the orte slot, which Edit and Delete act on.
+// (number, month and day, place, type), kept in the orte table through its store. The
+// window remembers the point last selected by its id, which Edit and Delete act on.
 #include <functional>
 
 #include "DataWindow.h"
+#include "Records.h"
 #include "TransferSite.h"
 
 class QLabel;
@@ -69,14 +70,18 @@ private:
     // The month or day check on leaving the field; false when the field was reset.
     bool checkDatePart(QLineEdit* field);
     bool anyFieldEmpty() const;
-    // The fields as stored: number zero-padded, date as month and day.
-    FieldValues storedRow();
+    // The fields as stored (number zero-padded, date as month and day), as the point shown.
+    LiberationPoint storedPoint() const;
     void selectRow(int row);
     void backToIdle();
     void clearFields();
     void setSendEnabled(bool enabled);
 
     std::function<void()> send_;
+    // The point the fields show since the last selection; 0 for none.
+    qint64 shownId_ = 0;
+    // How many points the last fill listed.
+    size_t listed_ = 0;
     bool filling_ = false;
     bool checkingDate_ = false;
 

@@ -10,6 +10,7 @@
 #include "ColourTable.h"
 #include "FailureReport.h"
 #include "FlyerStore.h"
+#include "LiberationStore.h"
 #include "Prompts.h"
 
 namespace tarvel {
@@ -76,9 +77,11 @@ int runAdminListing(const QStringList& args, const QString& programFolder, Promp
         const PigeonColourTable colours;
         printLines(birdLines(birds, colours));
     } else {
-        if (!opened(db, OrteSlot, programFolder, prompts) || reported(selectLiberations(db), prompts))
+        std::vector<LiberationPoint> points;
+        if (!opened(db, OrteSlot, programFolder, prompts) ||
+            reported(LiberationStore(db).list(points), prompts))
             return 1;
-        printLines(orteLines(db.recordSet(OrteSlot)));
+        printLines(orteLines(points));
     }
     return 0;
 }

@@ -10,7 +10,7 @@
 #include "DosImport.h"
 #include "FailureReport.h"
 #include "Prompts.h"
-#include "RecordSet.h"
+#include "ClubStore.h"
 
 namespace tarvel {
 
@@ -58,27 +58,27 @@ int runImportDos(const QStringList& args, const QString& programFolder, Prompts&
     if (!openedForCli(db, ClubsSlot, programFolder, prompts) ||
         !openedForCli(db, FlyersSlot, programFolder, prompts))
         return 1;
-    RecordSet& clubs = db.recordSet(ClubsSlot);
-    if (DbError e = clubs.openTable(QStringLiteral("clubs"))) {
+    ClubStore clubStore(db);
+    std::vector<Club> clubs;
+    if (DbError e = clubStore.listAll(clubs)) {
         prompts.message(failureText(e));
         return 1;
     }
-    if (clubs.count() == 0) {
+    if (clubs.empty()) {
         prompts.message(QStringLiteral("You must first enter a club"));
         return 1;
     }
     // The club window's rule: the first club of that name.
-    if (DbError e = clubs.open(QStringLiteral("clubs"),
-                               Condition::nameEquals(QStringLiteral("ClubName"), clubName))) {
+    std::optional<Club> club;
+    if (DbError e = clubStore.findByName(clubName, club)) {
         prompts.message(failureText(e));
         return 1;
     }
-    if (clubs.count() == 0) {
+    if (!club) {
         prompts.message(QStringLiteral("No club is named \"%1\".").arg(clubName));
         return 1;
     }
-    clubs.moveFirst();
-    const qint64 clubId = clubs.value(QStringLiteral("ClubID")).toLongLong();
+    const qint64 clubId = club->ClubID;
 
     const ClubFile file = readClubFile(clubFile);
     if (!file.error.isEmpty()) {

@@ -7,7 +7,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 
-#include "AdminDatabase.h"
+#include "FlyerImport.h"
 #include "LocalFiles.h"
 #include "Progress.h"
 #include "Prompts.h"
@@ -67,10 +67,26 @@ QString readBirdFile(const QString& folder, const DosFlyerRecord& flyer, DosBird
     return readRecords(path, birds, missing, missing + QStringLiteral("\r\n"));
 }
 
-const QStringList kFlyerColumns{"ClubID", "Name",      "Address",  "CityStateZip",
-                                "email",  "Longitude", "Latitude", "Phone"};
-const QStringList kBirdColumns{"BirdFlyerID", "NatOrg",     "HatchYr", "clubletters", "bnumber",
-                               "sex",         "elecnumber", "color",   "type"};
+// The flyer as he is stored: the fields the club file has no room for say "Empty".
+Flyer flyerOf(const DosFlyerRecord& record, qint64 clubId) {
+    Flyer f;
+    f.ClubID = clubId;
+    f.Name = record.name;
+    f.Address = f.CityStateZip = f.email = f.Phone = kEmpty;
+    f.Longitude = record.longitude;
+    f.Latitude = record.latitude;
+    return f;
+}
+
+// The birds as they are stored: the bird file has no colour.
+std::vector<Bird> birdsOf(const DosBirdList& list) {
+    std::vector<Bird> birds;
+    birds.reserve(list.birds.size());
+    for (const DosBirdRecord& r : list.birds)
+        birds.push_back({0, 0, r.NatOrg, r.HatchYr, r.clubletters, r.bnumber, r.sex, r.elecnumber,
+                         QStringLiteral("NONE"), r.type});
+    return birds;
+}
 
 }  // namespace
 
@@ -222,16 +238,14 @@ ClubFile readClubFile(const QString& path) {
 DbError markFlyers(AdminDatabase& db, const std::vector<DosFlyerRecord>& flyers,
                    std::vector<FlyerMark>& marks) {
     marks.clear();
-    PreparedStatement named;
-    const QString name = QStringLiteral("Name");
-    if (DbError e = db.prepareCount(FlyersSlot, QStringLiteral("flyerlist"),
-                                    Condition::nameEquals(name, QString()), named))
-        return e;
+    FlyerImport import(db);
+    if (DbError e = import.begin()) return e;
     for (const DosFlyerRecord& flyer : flyers) {
-        if (DbError e = named.run(Condition::nameEquals(name, flyer.name).values())) return e;
-        marks.push_back(named.result() == 0   ? FlyerMark::New
-                        : named.result() == 1 ? FlyerMark::Imported
-                                              : FlyerMark::Ambiguous);
+        qint64 named = 0;
+        if (DbError e = import.flyersNamed(flyer.name, named)) return e;
+        marks.push_back(named == 0   ? FlyerMark::New
+                        : named == 1 ? FlyerMark::Imported
+                                     : FlyerMark::Ambiguous);
     }
     return {};
 }
@@ -292,18 +306,8 @@ DosImportResult importDosFlyers(AdminDatabase& db, const DosImportJob& job, Prom
         return result;
     }
 
-    const QString flyerlist = QStringLiteral("flyerlist"), birds = QStringLiteral("birds");
-    const QString name = QStringLiteral("Name");
-    PreparedStatement named, banded, addFlyer, addBird;
-    if (DbError e = [&]() -> DbError {
-            if (DbError e = db.prepareCount(FlyersSlot, flyerlist,
-                                            Condition::nameEquals(name, QString()), named))
-                return e;
-            if (DbError e = db.prepareCount(FlyersSlot, birds, Condition::bandKey(QString()), banded))
-                return e;
-            if (DbError e = db.prepareInsert(FlyersSlot, flyerlist, kFlyerColumns, addFlyer)) return e;
-            return db.prepareInsert(FlyersSlot, birds, kBirdColumns, addBird);
-        }()) {
+    FlyerImport import(db);
+    if (DbError e = import.begin()) {
         result.stopped = true;
         result.failure = e;
         return result;
@@ -329,50 +333,35 @@ DosImportResult importDosFlyers(AdminDatabase& db, const DosImportJob& job, Prom
         const QString birdFileProblem = readBirdFile(job.folder, flyer, flyerBirds);
         const bool haveBirdFile = birdFileProblem.isEmpty();
 
-        bool known = false;
-        int birdsIn = 0;
-        // Shown once the flyer's transaction has ended, so that no message waits for the user
-        // while the database is held.
-        QStringList duplicates;
-        const DbError error = db.inTransaction(FlyersSlot, [&]() -> DbError {
-            if (DbError e = named.run(Condition::nameEquals(name, flyer.name).values())) return e;
-            known = named.result() > 0;
-            if (known || !haveBirdFile) return {};
-            if (DbError e = addFlyer.run({job.clubId, flyer.name, kEmpty, kEmpty, kEmpty,
-                                          flyer.longitude, flyer.latitude, kEmpty}))
-                return e;
-            const qint64 flyerId = addFlyer.result();
-            for (const DosBirdRecord& bird : flyerBirds.birds) {
-                if (DbError e = banded.run(Condition::bandKey(bird.NatOrg + bird.HatchYr +
-                                                              bird.clubletters + bird.bnumber)
-                                               .values()))
-                    return e;
-                if (banded.result() > 0) {
-                    duplicates << duplicateBandMessage(dosBandKey(bird), flyer.name);
-                    continue;
-                }
-                if (DbError e = addBird.run({flyerId, bird.NatOrg, bird.HatchYr, bird.clubletters,
-                                             bird.bnumber, bird.sex, bird.elecnumber,
-                                             QStringLiteral("NONE"), bird.type}))
-                    return e;
-                ++birdsIn;
-            }
-            return {};
-        });
+        // The messages wait until the flyer's transaction has ended, so that none waits for the
+        // user while the database is held.
+        FlyerImported imported;
+        DbError error;
+        if (haveBirdFile) {
+            Flyer stored = flyerOf(flyer, job.clubId);
+            error = import.importFlyer(stored, birdsOf(flyerBirds), imported);
+        } else {
+            // Without his birds nothing is written: whether he is known is all to find out.
+            qint64 named = 0;
+            error = import.flyersNamed(flyer.name, named);
+            imported.known = named > 0;
+        }
         if (error) {
             result.stopped = true;
             result.failure = error;
             break;
         }
-        if (known) continue;
+        if (imported.known) continue;
         if (!haveBirdFile) {
             prompts.message(birdFileProblem);
             ++result.failedFlyers;
             continue;
         }
         ++result.flyers;
-        result.birds += birdsIn;
-        for (const QString& message : duplicates) prompts.message(message);
+        result.birds += imported.birdsStored;
+        for (int i : imported.duplicates)
+            prompts.message(
+                duplicateBandMessage(dosBandKey(flyerBirds.birds[size_t(i)]), flyer.name));
         if (flyerBirds.leftOut > 0) {
             prompts.message(
                 birdsLeftOutMessage(flyer.name, birdFileName(flyer), flyerBirds.leftOut));

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "AdminLists.h"
+#include "ClubStore.h"
 #include "LocalFiles.h"
 #include "ProgramFolders.h"
 #include "frmDataTrans.h"
@@ -94,23 +95,22 @@ frmImportFiles::frmImportFiles(AdminContext& context, QWidget* parent)
 bool frmImportFiles::Form_Load() {
     cmdSend->setEnabled(false);
     if (!openSlots({ClubsSlot}, kWorkspace)) return false;
-    RecordSet& clubs = db_.recordSet(ClubsSlot);
-    if (!succeeded(clubs.openTable(QStringLiteral("clubs")))) return false;
-    if (clubs.count() == 0) {
+    std::vector<Club> clubs;
+    if (!succeeded(ClubStore(db_).listAll(clubs))) return false;
+    if (clubs.empty()) {
         showMessage(QStringLiteral("You must first enter a club"));
         // The club window opens the clubs slot anew: this window must not close it after,
         // nor now while another window holds it.
-        clubs.close();
         db_.releaseSlot(ClubsSlot, this);
         closeSlotsOnEnd({});
         if (startAddingClub) startAddingClub();
         return false;
     }
-    Label8->setText(QStringLiteral("Clubs = ") + QString::number(clubs.count()));
+    Label8->setText(QStringLiteral("Clubs = ") + QString::number(clubs.size()));
     lstClubs->clear();
-    for (clubs.moveFirst(); !clubs.eof(); clubs.moveNext()) {
-        auto* item = new QListWidgetItem(clubs.text("ClubName"), lstClubs);
-        item->setData(kClubIdRole, clubs.value("ClubID"));
+    for (const Club& club : clubs) {
+        auto* item = new QListWidgetItem(club.ClubName, lstClubs);
+        item->setData(kClubIdRole, club.ClubID);
     }
     lstClubs->setCurrentRow(0);
     if (!openSlots({FlyersSlot, BirdsSlot}, kWorkspace)) return false;

@@ -3,8 +3,7 @@
 #include <QStringList>
 #include <vector>
 
-#include "AdminDatabase.h"
-#include "AdminLists.h"
+#include "LiberationStore.h"
 #include "ClockLink.h"
 #include "Progress.h"
 #include "Prompts.h"
@@ -41,41 +40,37 @@ SendOrteResult sendLiberations(ClockLink& link, AdminDatabase& db, Prompts& prom
         ~Idle() { view.showSent(); }
     };
 
-    RecordSet& orte = db.recordSet(OrteSlot);
-    if (DbError e = orte.openTable(QStringLiteral("orte"))) {
+    std::vector<LiberationPoint> points;
+    if (DbError e = LiberationStore(db).list(points)) {
         const Idle idle{view};
         view.reportError(e);
         return result;
     }
-    if (orte.count() == 0) {
+    if (points.empty()) {
         view.showNoRows();
         result.outcome = SendOrteResult::Outcome::NoRows;
         return result;
     }
     const Idle idle{view};
-    if (orte.count() > kMostLiberationRecords) {
+    if (points.size() > size_t(kMostLiberationRecords)) {
         prompts.message(QStringLiteral("The clock holds at most %1 liberation points; %2 are "
                                        "stored. Nothing was sent.")
                             .arg(kMostLiberationRecords)
-                            .arg(orte.count()));
+                            .arg(points.size()));
         return result;
     }
     std::vector<QByteArray> records;
-    records.reserve(size_t(orte.count()));
-    for (orte.moveFirst(); !orte.eof(); orte.moveNext()) {
-        const QString racenum = orte.text(QStringLiteral("racenum"));
-        const QString racename = orte.text(QStringLiteral("racename"));
-        records.push_back(liberationRecord(racenum, orte.text(QStringLiteral("racedate")), racename,
-                                           orte.text(QStringLiteral("racetype"))));
+    records.reserve(points.size());
+    for (const LiberationPoint& p : points) {
+        records.push_back(liberationRecord(p.racenum, p.racedate, p.racename, p.racetype));
         // A shorter or longer record would shift the clock's fields.
         if (records.back().size() != kLiberationRecordLength) {
             prompts.message(QStringLiteral("The liberation point %1 %2 cannot be sent: its date or "
                                            "race type is not stored in full. Nothing was sent.")
-                                .arg(racenum, racename.trimmed()));
+                                .arg(p.racenum, p.racename.trimmed()));
             return result;
         }
     }
-    orte.moveFirst();
 
     progress.show();
     progress.repaint();
