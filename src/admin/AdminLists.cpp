@@ -1,8 +1,6 @@
 #include "AdminLists.h"
 
-#include "AdminDatabase.h"
 #include "ColourTable.h"
-#include "RecordSet.h"
 #include "Records.h"
 #include "TextConversions.h"
 

@@ -12,10 +12,7 @@
 
 namespace tarvel {
 
-class AdminDatabase;
 class PigeonColourTable;
-class RecordSet;
-struct DbError;
 
 // ---- clubs ----
 // Club number right-justified in 3 (its last 3 digits when longer), " - ", the name.

@@ -7,11 +7,12 @@
 #include <QRegularExpression>
 #include <algorithm>
 
+#include "BandRules.h"
 #include "FlyerImport.h"
 #include "LocalFiles.h"
 #include "Progress.h"
 #include "Prompts.h"
-#include "RecordSet.h"
+#include "RecordSet.h"  // latin1Capitals
 
 namespace tarvel {
 
@@ -194,7 +195,7 @@ DosBirdList birdRecordsOf(const QStringList& fields) {
 }
 
 QString dosBandKey(const DosBirdRecord& bird) {
-    return latin1Capitals(bird.NatOrg + bird.HatchYr + bird.clubletters + bird.bnumber);
+    return latin1Capitals(bandKeyOf(bird.NatOrg, bird.HatchYr, bird.clubletters, bird.bnumber));
 }
 
 QStringList clubFilesIn(const QString& folder) {
