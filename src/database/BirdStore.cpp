@@ -87,6 +87,14 @@ DbError BirdStore::add(qint64 flyerId, Bird& bird, bool& bandTaken) {
     stored.type = QStringLiteral("0");
     const QString key = bandKeyOf(stored);
     const DbError e = db_.inTransaction(slot_, [&]() -> DbError {
+        // A window's list may be older than another window's deletion of the flyer: a bird
+        // stored for him then could never be listed or removed.
+        RecordSet owner;
+        if (DbError found = db_.openRecords(slot_, QStringLiteral("flyerlist"),
+                                            Condition::equals(QStringLiteral("FlyerID"), flyerId),
+                                            owner, {QStringLiteral("FlyerID")}))
+            return found;
+        if (owner.count() == 0) return noCurrentRecord();
         if (DbError found = bandHeld(key, 0, bandTaken)) return found;
         if (bandTaken) return {};
         return db_.insertRow(slot_, kBirds, allValues(stored), &stored.id);

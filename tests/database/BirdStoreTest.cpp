@@ -43,6 +43,16 @@ TEST_F(BirdStoreTest, AddingABandThatAnyBirdHasIsRefusedAndStoresNothing) {
     EXPECT_EQ(birds(), once);
 }
 
+TEST_F(BirdStoreTest, ABirdForAFlyerDeletedMeanwhileIsRefusedAndStoresNothing) {
+    const qint64 ann = addFlyer("Ann");
+    ASSERT_FALSE(db->deleteRows(FlyersSlot, "flyerlist", Condition::equals("FlyerID", ann)));
+    Bird orphan = bandFromFields("US", "7", "ab", "1");
+    bool taken = true;
+    EXPECT_EQ(store().add(ann, orphan, taken).number, kNoCurrentRow);
+    EXPECT_EQ(orphan.id, 0);
+    EXPECT_TRUE(birds().isEmpty());
+}
+
 TEST_F(BirdStoreTest, EditTestsTheBandAgainstEveryBirdButItself) {
     const qint64 ann = addFlyer("Ann");
     addBird(ann, "US07  AB000001");
