@@ -381,10 +381,16 @@ DbError AdminDatabase::updateRows(Slot slot, const QString& table, const FieldVa
 
 DbError AdminDatabase::openRecords(Slot slot, const QString& table, const Condition& where,
                                    RecordSet& out, const QStringList& columns) {
-    const QString& connection = state(slot).connection;
-    if (connection.isEmpty()) return {kNotOpen, QStringLiteral("The database is not open.")};
-    out.bind(connection);
-    return out.open(table, where, columns);
+    SlotState& s = state(slot);
+    if (s.connection.isEmpty()) return {kNotOpen, QStringLiteral("The database is not open.")};
+    out.bind(s.connection);
+    // The tables' column lists are asked once per connection, not once per store call: the
+    // slot's own set keeps them (a reopened slot forgets them), and asking again doubled the
+    // time of a look-up.
+    out.allColumns_ = s.records.allColumns_;
+    const DbError e = out.open(table, where, columns);
+    s.records.allColumns_ = out.allColumns_;
+    return e;
 }
 
 namespace {
