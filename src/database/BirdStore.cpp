@@ -72,6 +72,17 @@ DbError BirdStore::findByRing(const QString& ring, Bird& out) {
     return firstOf(Condition::equals(QStringLiteral("elecnumber"), ring), out);
 }
 
+DbError BirdStore::flyerOfBand(const QString& key, qint64& flyerId) {
+    RecordSet rs;
+    if (DbError e = db_.openRecords(slot_, kBirds, Condition::bandKey(key), rs,
+                                    {QStringLiteral("BirdFlyerID")}))
+        return e;
+    rs.moveFirst();
+    if (!rs.hasCurrent()) return noCurrentRecord();
+    flyerId = rs.value(QStringLiteral("BirdFlyerID")).toLongLong();
+    return {};
+}
+
 DbError BirdStore::bandHeld(const QString& key, qint64 except, bool& held) {
     RecordSet rs;
     if (DbError e = db_.openRecords(slot_, kBirds, Condition::bandKey(key), rs)) return e;

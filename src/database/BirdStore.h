@@ -34,6 +34,9 @@ class BirdStore {
     DbError findByBand(const QString& key, Bird& out);
     // The bird that holds the ring; 3021 when none does.
     DbError findByRing(const QString& ring, Bird& out);
+    // Only the flyer of the bird of that band key (the report asks for it once per clocking,
+    // so only that column is read); 3021 when no bird has the band.
+    DbError flyerOfBand(const QString& key, qint64& flyerId);
 
     // Stores bird for the flyer with its band as given (the stored forms of bandFromFields),
     // a new bird's ring (kNoRing) and type "0"; bird.id and BirdFlyerID are set. When any

@@ -61,6 +61,17 @@ DbError FlyerStore::find(qint64 flyerId, Flyer& out) {
     return findOne(Condition::equals(kId, flyerId), out);
 }
 
+DbError FlyerStore::nameOf(qint64 flyerId, QString& name) {
+    RecordSet rs;
+    if (const DbError e = db_.openRecords(slot_, kTable, Condition::equals(kId, flyerId), rs,
+                                          {kName}))
+        return e;
+    rs.moveFirst();
+    if (!rs.hasCurrent()) return noCurrentRecord();
+    name = rs.text(kName);
+    return {};
+}
+
 DbError FlyerStore::findInClub(qint64 clubId, qint64 flyerId, Flyer& out) {
     return findOne(Condition::equals(kClub, clubId) && Condition::equals(kId, flyerId), out);
 }

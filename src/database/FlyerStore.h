@@ -28,6 +28,8 @@ class FlyerStore {
     DbError list(const QString& search, std::vector<Flyer>& out);
     // 3021 "No current record." when no flyer has that id.
     DbError find(qint64 flyerId, Flyer& out);
+    // Only his name (read once per clocking by the report); 3021 as find.
+    DbError nameOf(qint64 flyerId, QString& name);
     // The flyer of that number in that club; 3021 "No current record." when there is none.
     // Club and flyer are compared apart: as one run of digits, club 1 flyer 23 would pass
     // for club 12 flyer 3.

@@ -108,15 +108,13 @@ FlyerNameLookup databaseFlyerLookup(AdminDatabase& db) {
     return [&db](const ArrivalRecord& a) {
         FlyerLookup result;
         if (!db.isOpen(BirdsSlot) || !db.isOpen(FlyersSlot)) return result;
-        Bird bird;
-        if (BirdStore(db).findByBand(latin1(a.band()), bird)) return result;
-        Flyer flyer;
-        if (FlyerStore(db).find(bird.BirdFlyerID, flyer)) {
+        qint64 flyerId = 0;
+        if (BirdStore(db).flyerOfBand(latin1(a.band()), flyerId)) return result;
+        if (FlyerStore(db).nameOf(flyerId, result.name)) {
             result.kind = FlyerLookup::FlyerGone;
             return result;
         }
         result.kind = FlyerLookup::Named;
-        result.name = flyer.Name;
         return result;
     };
 }
