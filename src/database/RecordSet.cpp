@@ -224,6 +224,12 @@ void RecordSet::movePrevious() {
     deleted_ = false;
 }
 
+int RecordSet::columnIndex(const QString& column) const {
+    for (int i = 1; i < columns_.size(); ++i)
+        if (columns_.at(i).compare(column, Qt::CaseInsensitive) == 0) return i;
+    return -1;
+}
+
 QVariant RecordSet::value(const QString& column, DbError* error) const {
     if (!hasCurrent()) {
         if (error) *error = {kNoCurrentRow, QStringLiteral("No current record.")};

@@ -89,6 +89,13 @@ class RecordSet {
     // 3021 without a current row, 3265 for a column the set does not have.
     QVariant value(const QString& column, DbError* error = nullptr) const;
     QString text(const QString& column) const { return value(column).toString(); }
+    // For readers of many rows: a column's place, looked up once (-1 when the set lacks it),
+    // and the current row's value at that place (invalid for -1 or without a current row).
+    int columnIndex(const QString& column) const;
+    QVariant valueAt(int index) const {
+        return hasCurrent() && index > 0 && index < columns_.size() ? rows_[pos_].at(index)
+                                                                      : QVariant();
+    }
     QStringList columns() const { return columns_.mid(1); }
     // The table's rowid of the current row (birds and liberation points have no id column
     // of their own); 0 without a current row.
