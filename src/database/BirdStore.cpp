@@ -83,6 +83,17 @@ DbError BirdStore::flyerOfBand(const QString& key, qint64& flyerId) {
     return {};
 }
 
+DbError BirdStore::colourOfBand(const QString& key, QString& colour) {
+    RecordSet rs;
+    if (DbError e = db_.openRecords(slot_, kBirds, Condition::bandKey(key), rs,
+                                    {QStringLiteral("color")}))
+        return e;
+    rs.moveFirst();
+    if (!rs.hasCurrent()) return noCurrentRecord();
+    colour = rs.text(QStringLiteral("color"));
+    return {};
+}
+
 DbError BirdStore::bandHeld(const QString& key, qint64 except, bool& held) {
     RecordSet rs;
     if (DbError e = db_.openRecords(slot_, kBirds, Condition::bandKey(key), rs)) return e;

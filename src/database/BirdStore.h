@@ -37,6 +37,9 @@ class BirdStore {
     // Only the flyer of the bird of that band key (the report asks for it once per clocking,
     // so only that column is read); 3021 when no bird has the band.
     DbError flyerOfBand(const QString& key, qint64& flyerId);
+    // Only the colour of the bird of that band key (the WinSpeed file's, once per clocking);
+    // 3021 when no bird has the band.
+    DbError colourOfBand(const QString& key, QString& colour);
 
     // Stores bird for the flyer with its band as given (the stored forms of bandFromFields),
     // a new bird's ring (kNoRing) and type "0"; bird.id and BirdFlyerID are set. When any

@@ -163,9 +163,7 @@ class Lookups {
         QString stored;
         if (!e) {
             // The whole band: club letters and number alone recur from year to year.
-            Bird bird;
-            e = BirdStore(db_).findByBand(latin1(arrival.band()), bird);
-            stored = bird.color;
+            e = BirdStore(db_).colourOfBand(latin1(arrival.band()), stored);
         }
         if (!e) {
             if (qRound(ctx_.link.status().ModuleVersion * 100) <= 337) return stored;
