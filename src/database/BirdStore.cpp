@@ -72,25 +72,27 @@ DbError BirdStore::findByRing(const QString& ring, Bird& out) {
     return firstOf(Condition::equals(QStringLiteral("elecnumber"), ring), out);
 }
 
-DbError BirdStore::flyerOfBand(const QString& key, qint64& flyerId) {
+DbError BirdStore::columnOfBand(const QString& key, const QString& column, QVariant& out) {
     RecordSet rs;
-    if (DbError e = db_.openRecords(slot_, kBirds, Condition::bandKey(key), rs,
-                                    {QStringLiteral("BirdFlyerID")}))
+    if (DbError e = db_.openRecords(slot_, kBirds, Condition::bandKey(key), rs, {column}))
         return e;
     rs.moveFirst();
     if (!rs.hasCurrent()) return noCurrentRecord();
-    flyerId = rs.value(QStringLiteral("BirdFlyerID")).toLongLong();
+    out = rs.value(column);
+    return {};
+}
+
+DbError BirdStore::flyerOfBand(const QString& key, qint64& flyerId) {
+    QVariant v;
+    if (DbError e = columnOfBand(key, QStringLiteral("BirdFlyerID"), v)) return e;
+    flyerId = v.toLongLong();
     return {};
 }
 
 DbError BirdStore::colourOfBand(const QString& key, QString& colour) {
-    RecordSet rs;
-    if (DbError e = db_.openRecords(slot_, kBirds, Condition::bandKey(key), rs,
-                                    {QStringLiteral("color")}))
-        return e;
-    rs.moveFirst();
-    if (!rs.hasCurrent()) return noCurrentRecord();
-    colour = rs.text(QStringLiteral("color"));
+    QVariant v;
+    if (DbError e = columnOfBand(key, QStringLiteral("color"), v)) return e;
+    colour = v.toString();
     return {};
 }
 

@@ -67,6 +67,8 @@ class BirdStore {
     // Whether a bird other than the one of rowid except holds the band key.
     DbError bandHeld(const QString& key, qint64 except, bool& held);
     DbError firstOf(const Condition& where, Bird& out);
+    // One column of the bird of that band key, read alone.
+    DbError columnOfBand(const QString& key, const QString& column, QVariant& out);
     AdminDatabase& db_;
     Slot slot_;
 };
