@@ -1,28 +1,8 @@
 #include "ReportPage.h"
 
 #include "RaceReport.h"
-#include "WholeFile.h"
-
-#include <QBuffer>
-#include <QFontMetricsF>
-#include <QPageSize>
-#include <QPainter>
-#include <QPdfWriter>
-#include <algorithm>
 
 namespace tarvel {
-
-namespace {
-
-QFont printFont(int pointSize, bool bold) {
-    QFont f(QStringLiteral("Courier New"), pointSize);
-    f.setStyleHint(QFont::TypeWriter);
-    f.setFixedPitch(true);
-    f.setBold(bold);
-    return f;
-}
-
-}  // namespace
 
 ReportView reportView(const RaceReport& r, int race) {
     return {QString::number(race), r.lblRaceNum,   r.txtRaceDate,   r.txtLiberationPoint, r.txtConcourse,
@@ -62,60 +42,8 @@ QList<PrintLine> printedLines(const ReportView& v) {
     return out;
 }
 
-int paintReport(QPagedPaintDevice& device, const QList<PrintLine>& lines) {
-    QPainter painter(&device);
-    if (!painter.isActive()) return 0;
-    return paintReport(painter, device, lines);
-}
-
-int paintReport(QPainter& painter, QPagedPaintDevice& device, const QList<PrintLine>& lines) {
-    const double dpi = device.logicalDpiX();
-    const double width = device.width(), height = device.height();
-    // Full size unless the widest line printed does not fit the page; trailing
-    // blanks print nothing, so they do not count.
-    double widest = 0;
-    for (const PrintLine& line : lines) {
-        qsizetype printed = line.text.size();
-        while (printed > 0 && line.text[printed - 1] == QLatin1Char(' ')) --printed;
-        const QFontMetricsF m(printFont(line.pointSize, line.bold), &device);
-        widest = std::max(widest, line.x / 1440.0 * dpi + m.horizontalAdvance(line.text.left(printed)));
-    }
-    const double scale = widest > width ? width / widest : 1.0;
-    painter.scale(scale, scale);
-    const double pageHeight = height / scale;
-
-    int pages = 1;
-    double y = 0;
-    for (const PrintLine& line : lines) {
-        const QFont font = printFont(line.pointSize, line.bold);
-        const QFontMetricsF m(font, &device);
-        if (y + m.height() > pageHeight && y > 0) {
-            device.newPage();
-            ++pages;
-            y = 0;
-        }
-        painter.setFont(font);
-        painter.drawText(QPointF(line.x / 1440.0 * dpi, y + m.ascent()), line.text);
-        y += m.lineSpacing();
-    }
-    return pages;
-}
-
 QString writeReportPdf(const QString& path, const ReportView& view) {
-    // Made in memory, since the PDF writer says nothing when its file fails; then
-    // written whole, so that a failure names its reason and leaves the old file.
-    QBuffer bytes;
-    bytes.open(QIODevice::WriteOnly);
-    {
-        QPdfWriter pdf(&bytes);
-        pdf.setPageSize(QPageSize(QPageSize::A4));
-        // The margins a printer would keep, so the file prints as it shows.
-        pdf.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
-        pdf.setResolution(600);
-        pdf.setTitle(QStringLiteral("Tarvel Race Results"));
-        if (paintReport(pdf, printedLines(view)) == 0) return QStringLiteral("The page cannot be drawn.");
-    }
-    return writeWholeFile(path, bytes.data()).reason;
+    return writePrintedPdf(path, QStringLiteral("Tarvel Race Results"), printedLines(view));
 }
 
 }  // namespace tarvel
