@@ -37,6 +37,8 @@
 #include "frmImportFiles.h"
 #include "frmLiberations.h"
 #include "frmRacefiles.h"
+#include "frmLoftsAndSites.h"
+#include "frmRaceResults.h"
 #include "frmRaceform.h"
 #include "frmRestoreBackup.h"
 
@@ -46,7 +48,7 @@ namespace {
 
 // Commands that need the database file (the Administration menu as a whole too).
 const QSet<QString> kNeedDatabase = {QStringLiteral("mnuCompactDatabase"),
-                                     QStringLiteral("mnuRepairDatabase")};
+                                     QStringLiteral("mnuRepairDatabase"), QStringLiteral("mnuRaceResults")};
 
 const QString kProgramName = QStringLiteral("TARVEL ");
 const QString kMakerName = QStringLiteral("kestrin electronic   ");
@@ -156,6 +158,7 @@ void frmMain::buildMenus() {
     FlyerData = command(mnuAdmin, "FlyerData", QStringLiteral("&Flyer Data"));
     BirdList = command(mnuAdmin, "BirdList", QStringLiteral("&Bird Inventory"));
     liberationdata = command(mnuAdmin, "liberationdata", QStringLiteral("&Liberation Data"));
+    mnuLoftsAndSites = command(mnuAdmin, "mnuLoftsAndSites", QStringLiteral("Lofts and &Sites"));
 
     mnuRaceData = menu("mnuRaceData", QStringLiteral("&Race Information"));
     mnuWinSpeed = command(mnuRaceData, "mnuWinSpeed", QStringLiteral("Save Race Data for WinSpeed"));
@@ -163,6 +166,7 @@ void frmMain::buildMenus() {
     mnuRaceReport = command(mnuRaceData, "mnuRaceReport", QStringLiteral("Tarvel Race Data Reports"));
     mnuDOSRaceData =
         command(mnuRaceData, "mnuDOSRaceData", QStringLiteral("Save Race Data (\"TRV\" style)"));
+    mnuRaceResults = command(mnuRaceData, "mnuRaceResults", QStringLiteral("Race &Results"));
 
     options = menu("options", QStringLiteral("&Options"));
     configsetup = command(options, "configsetup", QStringLiteral("Configuration/&Set-Up"));
@@ -186,6 +190,8 @@ void frmMain::buildMenus() {
     connect(mnuWinSpeed, &QAction::triggered, this, &frmMain::mnuWinSpeed_Click);
     connect(mnuDOSRaceData, &QAction::triggered, this, &frmMain::mnuDOSRaceData_Click);
     connect(mnuRaceReport, &QAction::triggered, this, &frmMain::mnuRaceReport_Click);
+    connect(mnuRaceResults, &QAction::triggered, this, &frmMain::mnuRaceResults_Click);
+    connect(mnuLoftsAndSites, &QAction::triggered, this, &frmMain::mnuLoftsAndSites_Click);
     connect(mnuCompactDatabase, &QAction::triggered, this, &frmMain::mnuCompactDatabase_Click);
     connect(mnuRepairDatabase, &QAction::triggered, this, &frmMain::mnuRepairDatabase_Click);
     connect(mnuRestoreBackup, &QAction::triggered, this, &frmMain::mnuRestoreBackup_Click);
@@ -475,6 +481,36 @@ void frmMain::openRaceReport() {
         return;
     }
     bringToFront(window);
+}
+
+frmRaceResults* frmMain::raceResultsWindow() const { return raceResultsWindow_.data(); }
+frmLoftsAndSites* frmMain::loftsAndSitesWindow() const { return loftsWindow_.data(); }
+
+void frmMain::mnuRaceResults_Click() {
+    if (!raceResultsWindow_) {
+        auto* window = new frmRaceResults(ctx_.programFolder, raceDataFolder(), ctx_.prompts, this);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        raceResultsWindow_ = window;
+        // No race to choose has been reported; there is nothing to show.
+        if (!window->Form_Load()) {
+            window->close();
+            return;
+        }
+    }
+    bringToFront(raceResultsWindow_);
+}
+
+void frmMain::mnuLoftsAndSites_Click() {
+    if (!loftsWindow_) {
+        auto* window = new frmLoftsAndSites(ctx_.programFolder, ctx_.prompts, this);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        loftsWindow_ = window;
+        if (!window->Form_Load()) {
+            window->close();
+            return;
+        }
+    }
+    bringToFront(loftsWindow_);
 }
 
 void frmMain::mnuHelp_Click() {

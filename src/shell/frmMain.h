@@ -24,6 +24,8 @@ class frmConfig;
 class frmDataTrans;
 class frmRacefiles;
 class frmRaceform;
+class frmRaceResults;
+class frmLoftsAndSites;
 class frmRestoreBackup;
 class frmBirdInventory;
 class frmClubData;
@@ -50,6 +52,8 @@ public:
     frmBirdInventory* birdWindow() const;
     frmRacefiles* raceFilesWindow() const;
     frmRaceform* raceReportWindow() const;
+    frmRaceResults* raceResultsWindow() const;
+    frmLoftsAndSites* loftsAndSitesWindow() const;
     // The race file chosen in the race file browser, for the race report.
     QString SelectedRaceFile;
     frmRestoreBackup* restoreWindow() const;
@@ -75,11 +79,13 @@ public:
     QAction* FlyerData;
     QAction* BirdList;
     QAction* liberationdata;
+    QAction* mnuLoftsAndSites;
     QMenu* mnuRaceData;
     QAction* mnuWinSpeed;
     QAction* hyphen7;
     QAction* mnuRaceReport;
     QAction* mnuDOSRaceData;
+    QAction* mnuRaceResults;
     QMenu* options;
     QAction* configsetup;
     QAction* mnuCompactDatabase;
@@ -106,6 +112,8 @@ private:
     void BirdList_Click();
     void mnuDOSRaceData_Click();
     void mnuRaceReport_Click();
+    void mnuRaceResults_Click();
+    void mnuLoftsAndSites_Click();
     void mnuImportDOS_Click();
     // The report window over SelectedRaceFile, in place of one already open.
     void openRaceReport();
@@ -145,6 +153,8 @@ private:
     QPointer<frmRacefiles> raceFilesWindow_;
     QPointer<frmRestoreBackup> restoreWindow_;
     QPointer<frmRaceform> raceReportWindow_;
+    QPointer<frmRaceResults> raceResultsWindow_;
+    QPointer<frmLoftsAndSites> loftsWindow_;
     frmDataTrans* progress_ = nullptr;
     std::unique_ptr<ReceiveWindows> receive_;
     QPointer<frmImportFiles> importWindow_;
