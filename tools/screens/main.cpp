@@ -3,7 +3,8 @@
 // fonts and metrics of a real display:
 //   xvfb-run -a -s '-screen 0 1280x1024x24' build/bin/tarvel-screens shots/ [DOS-FOLDER [RACE-FILE]]
 // A folder of DOS club files adds the import window with its first file chosen, and a
-// race file after it the report window.
+// race file after it the report window. The race result and lofts-and-sites windows show
+// a race of three lofts made here.
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -25,6 +26,10 @@
 #include "frmFlyerList.h"
 #include "frmImportFiles.h"
 #include "frmLiberations.h"
+#include "PositionStore.h"
+#include "ResultPage.h"
+#include "frmLoftsAndSites.h"
+#include "frmRaceResults.h"
 #include "frmRaceform.h"
 #include "frmRacefiles.h"
 #include "frmRestoreBackup.h"
@@ -104,6 +109,60 @@ bool saveRaceFiles(const QString& file) {
     return ok;
 }
 
+// Race 3 from MIDDLETN to the three sample lofts, one clock 46 s fast at the knock-off
+// and one never knocked off; the result window computed, the positions window beside it,
+// and the printed result as a PDF.
+bool saveRaceResult(AdminDatabase& db, const QString& programFolder, const QDir& out) {
+    PositionStore positions(db);
+    std::vector<LoftPosition> lofts;
+    if (db.OpenAdminDatabase(FlyersSlot, QStringLiteral("screens")) || positions.listLofts(lofts) ||
+        lofts.size() < 3)
+        return false;
+    const QList<std::pair<const char*, const char*>> where = {
+        {"51:13:09.8N", "4 24 09.0 E"}, {"50.95", "4.1"}, {"51:30:00.0N", "3 55 00.0 E"}};
+    for (size_t i = 0; i < 3; ++i)
+        if (positions.setLoft(lofts[i].FlyerID, *parsePosition(where[int(i)].first, where[int(i)].second, nullptr)))
+            return false;
+    if (positions.setSite(QStringLiteral("MIDDLETN"), *parsePosition("49:50:00.0N", "4 12 30.0 E", nullptr)))
+        return false;
+    QTemporaryDir trv;
+    auto header = [](const char* club, const char* flyer, const char* clock) {
+        return QByteArray("1234") + "05" + club + flyer + "00012345" + "051425050000" + "051425200000" + clock +
+               "03 05/14 MIDDLETN00";
+    };
+    const QList<std::pair<QString, QList<QByteArray>>> files = {
+        {"00000001.003", {header("01", "001", "051425200000"), "AU25ARPU00012300902170514",
+                          "AU25ARPU00012400913450514", "AU25ARPU00012500000000000"}},
+        {"00000002.003", {header("12", "002", "051425200046"), "AU25NR  00456700855020514",
+                          "AU24NR  00456800923310514"}},
+        {"00000003.003", {header("01", "003", "000000000000") .replace(31, 24, QByteArray(24, '0')),
+                          "AU25ABC 01234501012040514", "AU25ABC 01234600649590514"}}};
+    for (const auto& [name, lines] : files) {
+        QFile f(trv.filePath(name));
+        if (!f.open(QIODevice::WriteOnly)) return false;
+        for (const QByteArray& l : lines) f.write(l + "\r\n");
+    }
+    ScriptedPrompts prompts;
+    auto* w = new frmRaceResults(programFolder, trv.path(), prompts);
+    if (!w->Form_Load()) return false;
+    w->show();
+    w->cmdCompute_Click();
+    QApplication::processEvents();
+    bool ok = w->result() && w->grab().save(out.filePath("raceresults.png"));
+    ok = ok && writeResultPdf(out.filePath("raceresult.pdf"), *w->result()).isEmpty();
+    w->cmdLofts_Click();
+    if (frmLoftsAndSites* lofts = w->loftsWindow()) {
+        QApplication::processEvents();
+        ok = lofts->grab().save(out.filePath("loftsandsites.png")) && ok;
+    } else {
+        ok = false;
+    }
+    w->close();
+    delete w;
+    db.closeSlot(FlyersSlot);
+    return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -125,6 +184,7 @@ int main(int argc, char** argv) {
     ok = save<frmBirdInventory>(context, out.filePath("birds.png")) && ok;
     ok = save<frmLiberations>(context, out.filePath("liberations.png")) && ok;
     ok = saveRaceFiles(out.filePath("racefiles.png")) && ok;
+    ok = saveRaceResult(db, folder.path(), out) && ok;
     {
         // Two backups, as after an import and a compaction on the same day.
         const QDateTime morning(QDate(2025, 4, 12), QTime(9, 15, 2));
