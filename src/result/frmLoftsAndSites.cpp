@@ -43,6 +43,12 @@ void setRow(QTableWidget* t, int row, const QStringList& texts) {
     }
 }
 
+// The chosen row, or -1: the selection, not the current cell, is what the user sees.
+int selectedRow(const QTableWidget* t) {
+    const QList<QTableWidgetItem*> chosen = t->selectedItems();
+    return chosen.isEmpty() ? -1 : chosen.first()->row();
+}
+
 QStringList positionTexts(const std::optional<GeoPosition>& p) {
     if (!p) return {QString(), QString()};
     return {p->latitudeText, p->longitudeText};
@@ -148,7 +154,7 @@ bool frmLoftsAndSites::reload() {
     std::sort(sites_.begin(), sites_.end(), [](const SiteRow& a, const SiteRow& b) {
         return a.name.compare(b.name, Qt::CaseInsensitive) < 0;
     });
-    const int loftRow = grdLofts->currentRow(), siteRow = grdSites->currentRow();
+    const int loftRow = selectedRow(grdLofts), siteRow = selectedRow(grdSites);
     const QString siteName = chosenSite() ? chosenSite()->name : raceSite_;
     {
         const QSignalBlocker a(grdLofts), b(grdSites);
@@ -164,10 +170,8 @@ bool frmLoftsAndSites::reload() {
 }
 
 const frmLoftsAndSites::SiteRow* frmLoftsAndSites::chosenSite() const {
-    const QList<QTableWidgetItem*> chosen = grdSites->selectedItems();
-    if (chosen.isEmpty()) return nullptr;
-    const int row = chosen.first()->row();
-    return row < int(sites_.size()) ? &sites_[size_t(row)] : nullptr;
+    const int row = selectedRow(grdSites);
+    return row >= 0 && row < int(sites_.size()) ? &sites_[size_t(row)] : nullptr;
 }
 
 void frmLoftsAndSites::fillLofts() {
@@ -216,7 +220,7 @@ void frmLoftsAndSites::showChosen(const QString& caption, const std::optional<Ge
 }
 
 void frmLoftsAndSites::grdLofts_Click() {
-    const int row = grdLofts->currentRow();
+    const int row = selectedRow(grdLofts);
     if (row < 0 || row >= int(lofts_.size())) return;
     chosen_ = Chosen::Loft;
     showChosen(QStringLiteral("Loft of ") + lofts_[size_t(row)].flyerName, lofts_[size_t(row)].position);
@@ -240,8 +244,8 @@ void frmLoftsAndSites::cmdStore_Click() {
         return;
     }
     DbError e;
-    if (chosen_ == Chosen::Loft && grdLofts->currentRow() >= 0)
-        e = PositionStore(*db_).setLoft(lofts_[size_t(grdLofts->currentRow())].FlyerID, *position);
+    if (const int row = selectedRow(grdLofts); chosen_ == Chosen::Loft && row >= 0)
+        e = PositionStore(*db_).setLoft(lofts_[size_t(row)].FlyerID, *position);
     else if (const SiteRow* site = chosenSite(); chosen_ == Chosen::Site && site)
         e = PositionStore(*db_).setSite(site->name, *position);
     else
@@ -253,8 +257,8 @@ void frmLoftsAndSites::cmdStore_Click() {
 
 void frmLoftsAndSites::cmdClear_Click() {
     DbError e;
-    if (chosen_ == Chosen::Loft && grdLofts->currentRow() >= 0)
-        e = PositionStore(*db_).clearLoft(lofts_[size_t(grdLofts->currentRow())].FlyerID);
+    if (const int row = selectedRow(grdLofts); chosen_ == Chosen::Loft && row >= 0)
+        e = PositionStore(*db_).clearLoft(lofts_[size_t(row)].FlyerID);
     else if (const SiteRow* site = chosenSite(); chosen_ == Chosen::Site && site)
         e = PositionStore(*db_).removeSite(site->name);
     else
