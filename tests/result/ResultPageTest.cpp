@@ -114,9 +114,10 @@ TEST(ResultPage, PdfHoldsThePrintedLines) {
     QProcess text;
     text.start("pdftotext", {"-layout", path, "-"});
     ASSERT_TRUE(text.waitForFinished(30000));
-    const QString shown = QString::fromUtf8(text.readAllStandardOutput());
-    EXPECT_TRUE(shown.contains("Race Result"));
-    EXPECT_TRUE(shown.contains("1 SMITH A              AU24ABCD001234  123456.789 05/14 10:25:45.500"))
+    // The text extractor keeps the words of a line, not the count of blanks between them.
+    const QString shown = QString::fromUtf8(text.readAllStandardOutput()).simplified();
+    EXPECT_TRUE(shown.startsWith("Race Result Race 3 Date 05/14 Site MIDDLETN"));
+    EXPECT_TRUE(shown.contains("1 SMITH A AU24ABCD001234 123456.789 05/14 10:25:45.500 -1.500 3:25:45.500 600.009"))
         << shown.toStdString();
 }
 

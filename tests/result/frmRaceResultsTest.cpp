@@ -128,9 +128,9 @@ TEST_F(ResultWindowTest, SavesTheResultAsCsvAndPdf) {
     QProcess text;
     text.start("pdftotext", {"-layout", pdf, "-"});
     ASSERT_TRUE(text.waitForFinished(30000));
-    const QString shown = QString::fromUtf8(text.readAllStandardOutput());
-    EXPECT_TRUE(shown.contains("Race Result"));
-    EXPECT_TRUE(shown.contains("1 ANDERS K")) << shown.toStdString();
+    const QString shown = QString::fromUtf8(text.readAllStandardOutput()).simplified();
+    EXPECT_TRUE(shown.startsWith("Race Result"));
+    EXPECT_TRUE(shown.contains(placedColumns(expected(*w).placed.first()).join(' '))) << shown.toStdString();
     // A cancelled dialog writes nothing.
     QFile::remove(csv);
     prompts.queueSaveFile(std::nullopt);
