@@ -1,5 +1,7 @@
 #include "PagePrinter.h"
 
+#include "Prompts.h"
+
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -46,6 +48,29 @@ QString QtPagePrinter::print(const QString& jobName, const PaintJob& paint) {
         case QPrinter::Error: return QStringLiteral("the printer reported an error");
         default: return {};
     }
+}
+
+void printWithQuestion(PagePrinter& printer, Prompts& prompts, const PrintNames& names,
+                       const PagePrinter::PaintJob& paint, const std::function<void()>& savePdf) {
+    Prompt question;
+    question.title = names.title;
+    question.buttons = PromptButtons::YesNo;
+    question.icon = PromptIcon::Question;
+    question.defaultAnswer = PromptAnswer::Yes;
+    if (!printer.hasPrinter()) {
+        question.text = QStringLiteral("No printer is installed, so the %1 cannot be printed.\n"
+                                       "Do you want to save it as a PDF file instead?")
+                            .arg(names.page);
+        if (prompts.ask(question) == PromptAnswer::Yes) savePdf();
+        return;
+    }
+    question.text = QStringLiteral("Do you want to send this %1 to : \r\nPrinter : ").arg(names.page) +
+                    printer.deviceName() + QStringLiteral("\r\nLocated : ") + printer.port();
+    if (prompts.ask(question) != PromptAnswer::Yes) return;
+    const QString failure = printer.print(names.jobName, paint);
+    if (!failure.isEmpty())
+        prompts.message(QStringLiteral("The %1 could not be printed: %2.").arg(names.page, failure), names.title,
+                        PromptIcon::Warning);
 }
 
 }  // namespace tarvel

@@ -25,6 +25,18 @@ public:
     virtual QString print(const QString& jobName, const PaintJob& paint) = 0;
 };
 
+class Prompts;
+
+// How a window's print names what it prints: the questions' title ("Print Report"), the
+// print job ("Tarvel Race Report") and the page in the questions' words ("report").
+struct PrintNames {
+    QString title, jobName, page;
+};
+// Asks whether to send the page to the printer (naming it and its port), then prints
+// it; with no printer offers savePdf instead. A job that fails is told with its reason.
+void printWithQuestion(PagePrinter& printer, Prompts& prompts, const PrintNames& names,
+                       const PagePrinter::PaintJob& paint, const std::function<void()>& savePdf);
+
 // The system's default printer, or its first one when none is marked default,
 // looked up at each use: a printer installed meanwhile is found.
 class QtPagePrinter final : public PagePrinter {

@@ -200,27 +200,11 @@ void frmRaceform::setPrinter(PagePrinter* printer) {
 }
 
 void frmRaceform::cmdPrinter_Click() {
-    Prompt question;
-    question.title = QStringLiteral("Print Report");
-    question.buttons = PromptButtons::YesNo;
-    question.icon = PromptIcon::Question;
-    question.defaultAnswer = PromptAnswer::Yes;
-    if (!printer_->hasPrinter()) {
-        question.text = QStringLiteral("No printer is installed, so the report cannot be printed.\n"
-                                       "Do you want to save it as a PDF file instead?");
-        if (prompts_.ask(question) == PromptAnswer::Yes) cmdSavePdf_Click();
-        return;
-    }
-    question.text = QStringLiteral("Do you want to send this report to : \r\nPrinter : ") +
-                    printer_->deviceName() + QStringLiteral("\r\nLocated : ") + printer_->port();
-    if (prompts_.ask(question) != PromptAnswer::Yes) return;
     const QList<PrintLine> lines = printedLines(view());
-    const QString failure = printer_->print(
-        QStringLiteral("Tarvel Race Report"),
-        [&](QPainter& painter, QPagedPaintDevice& device) { paintReport(painter, device, lines); });
-    if (!failure.isEmpty())
-        prompts_.message(QStringLiteral("The report could not be printed: %1.").arg(failure),
-                         QStringLiteral("Print Report"), PromptIcon::Warning);
+    printWithQuestion(
+        *printer_, prompts_, {QStringLiteral("Print Report"), QStringLiteral("Tarvel Race Report"), QStringLiteral("report")},
+        [&](QPainter& painter, QPagedPaintDevice& device) { paintReport(painter, device, lines); },
+        [this] { cmdSavePdf_Click(); });
 }
 
 void frmRaceform::cmdSavePdf_Click() {

@@ -116,18 +116,20 @@ frmLoftsAndSites::~frmLoftsAndSites() {
     db_->closeSlot(OrteSlot);
 }
 
-bool frmLoftsAndSites::Form_Load() {
-    for (Slot slot : {FlyersSlot, OrteSlot}) {
-        if (const DbError e = db_->OpenAdminDatabase(slot, QStringLiteral("vbdemoworkspace"))) {
-            if (getsDatabaseDiagnosis(e, Diagnosed::Always))
-                ReportDatabaseUnavailable(prompts_, e.number, QFileInfo(db_->DatabasePath).absolutePath());
+bool openWindowSlots(AdminDatabase& db, Prompts& prompts, std::initializer_list<Slot> toOpen) {
+    for (Slot slot : toOpen) {
+        if (const DbError e = db.OpenAdminDatabase(slot, QStringLiteral("vbdemoworkspace"))) {
+            if (getsDatabaseDiagnosis(e, Diagnosed::OnOpen))
+                ReportDatabaseUnavailable(prompts, e.number, QFileInfo(db.DatabasePath).absolutePath());
             else
-                prompts_.message(e.description, kTitle, PromptIcon::Critical);
+                prompts.message(failureReportText(e, 1));
             return false;
         }
     }
-    return reload();
+    return true;
 }
+
+bool frmLoftsAndSites::Form_Load() { return openWindowSlots(*db_, prompts_, {FlyersSlot, OrteSlot}) && reload(); }
 
 bool frmLoftsAndSites::reload() {
     std::vector<SitePosition> stored;

@@ -3,6 +3,7 @@
 // latitude and longitude, checked before anything is stored. With a site chosen, each
 // loft's distance from it shows beside the loft, so a mistyped position stands out.
 #include <QWidget>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -17,6 +18,10 @@ class QTableWidget;
 namespace tarvel {
 
 class Prompts;
+
+// Opens each slot on the window's own connections; at the first failure tells why, as an
+// open's failure is told, and returns false.
+bool openWindowSlots(AdminDatabase& db, Prompts& prompts, std::initializer_list<Slot> toOpen);
 
 class frmLoftsAndSites final : public QWidget {
     Q_OBJECT

@@ -1,7 +1,6 @@
 #include "frmRaceResults.h"
 
 #include "AdminDatabase.h"
-#include "FailureReport.h"
 #include "LoftOwners.h"
 #include "PagePrinter.h"
 #include "PositionStore.h"
@@ -168,13 +167,7 @@ frmRaceResults::frmRaceResults(const QString& programFolder, const QString& race
 frmRaceResults::~frmRaceResults() { db_->closeSlot(FlyersSlot); }
 
 bool frmRaceResults::Form_Load() {
-    if (const DbError e = db_->OpenAdminDatabase(FlyersSlot, QStringLiteral("vbdemoworkspace"))) {
-        if (getsDatabaseDiagnosis(e, Diagnosed::Always))
-            ReportDatabaseUnavailable(prompts_, e.number, QFileInfo(db_->DatabasePath).absolutePath());
-        else
-            prompts_.message(e.description, kTitle, PromptIcon::Critical);
-        return false;
-    }
+    if (!openWindowSlots(*db_, prompts_, {FlyersSlot})) return false;
     QStringList unreadable;
     races_ = raceGroups(raceFolder_, &unreadable);
     if (!unreadable.isEmpty())
@@ -287,48 +280,31 @@ QString frmRaceResults::initialPath(const QString& suffix) const {
 
 void frmRaceResults::cmdPrint_Click() {
     if (!result_) return;
-    Prompt question{{}, QStringLiteral("Print Result"), PromptIcon::Question, PromptButtons::YesNo,
-                    PromptAnswer::Yes};
-    if (!printer_->hasPrinter()) {
-        question.text = QStringLiteral("No printer is installed, so the result cannot be printed.\n"
-                                       "Do you want to save it as a PDF file instead?");
-        if (prompts_.ask(question) == PromptAnswer::Yes) cmdSavePdf_Click();
-        return;
-    }
-    question.text = QStringLiteral("Do you want to send this result to : \r\nPrinter : ") +
-                    printer_->deviceName() + QStringLiteral("\r\nLocated : ") + printer_->port();
-    if (prompts_.ask(question) != PromptAnswer::Yes) return;
     const QList<PrintLine> lines = resultLines(*result_);
-    const QString failure = printer_->print(
-        QStringLiteral("Race Result"),
-        [&](QPainter& painter, QPagedPaintDevice& device) { paintReport(painter, device, lines); });
-    if (!failure.isEmpty())
-        prompts_.message(QStringLiteral("The result could not be printed: %1.").arg(failure),
-                         QStringLiteral("Print Result"), PromptIcon::Warning);
+    printWithQuestion(
+        *printer_, prompts_, {QStringLiteral("Print Result"), QStringLiteral("Race Result"), QStringLiteral("result")},
+        [&](QPainter& painter, QPagedPaintDevice& device) { paintReport(painter, device, lines); },
+        [this] { cmdSavePdf_Click(); });
+}
+
+void frmRaceResults::saveAs(const QString& kind, const std::function<QString(const QString&)>& write) {
+    if (!result_) return;
+    const QString title = QStringLiteral("Save as ") + kind;
+    const std::optional<QString> path = prompts_.saveFile(
+        title, initialPath(QLatin1Char('.') + kind.toLower()), kind + QStringLiteral(" files (*.") + kind.toLower() + QLatin1Char(')'));
+    if (!path || path->isEmpty()) return;
+    if (const QString failure = write(*path); !failure.isEmpty())
+        prompts_.message(QStringLiteral("The %1 file %2 could not be written: %3")
+                             .arg(kind, QDir::toNativeSeparators(*path), failure),
+                         title, PromptIcon::Warning);
 }
 
 void frmRaceResults::cmdSavePdf_Click() {
-    if (!result_) return;
-    const std::optional<QString> path =
-        prompts_.saveFile(QStringLiteral("Save as PDF"), initialPath(QStringLiteral(".pdf")),
-                          QStringLiteral("PDF files (*.pdf)"));
-    if (!path || path->isEmpty()) return;
-    if (const QString failure = writeResultPdf(*path, *result_); !failure.isEmpty())
-        prompts_.message(QStringLiteral("The PDF file %1 could not be written: %2")
-                             .arg(QDir::toNativeSeparators(*path), failure),
-                         QStringLiteral("Save as PDF"), PromptIcon::Warning);
+    saveAs(QStringLiteral("PDF"), [this](const QString& path) { return writeResultPdf(path, *result_); });
 }
 
 void frmRaceResults::cmdSaveCsv_Click() {
-    if (!result_) return;
-    const std::optional<QString> path =
-        prompts_.saveFile(QStringLiteral("Save as CSV"), initialPath(QStringLiteral(".csv")),
-                          QStringLiteral("CSV files (*.csv)"));
-    if (!path || path->isEmpty()) return;
-    if (const FileError e = writeWholeFile(*path, resultCsv(*result_)))
-        prompts_.message(QStringLiteral("The CSV file %1 could not be written: %2")
-                             .arg(QDir::toNativeSeparators(*path), e.reason),
-                         QStringLiteral("Save as CSV"), PromptIcon::Warning);
+    saveAs(QStringLiteral("CSV"), [this](const QString& path) { return writeWholeFile(path, resultCsv(*result_)).reason; });
 }
 
 void frmRaceResults::cmdLofts_Click() {

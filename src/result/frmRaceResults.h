@@ -5,6 +5,7 @@
 // and their texts from the result's paper, so window, paper and file agree.
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -68,6 +69,8 @@ class frmRaceResults final : public QWidget {
     void showResult();
     const RaceGroup* chosenRace() const;
     QString initialPath(const QString& suffix) const;
+    // The save dialog for a file of that kind ("PDF"), then write, which names what failed.
+    void saveAs(const QString& kind, const std::function<QString(const QString&)>& write);
 
     const QString programFolder_;
     const QString raceFolder_;

@@ -486,31 +486,29 @@ void frmMain::openRaceReport() {
 frmRaceResults* frmMain::raceResultsWindow() const { return raceResultsWindow_.data(); }
 frmLoftsAndSites* frmMain::loftsAndSitesWindow() const { return loftsWindow_.data(); }
 
-void frmMain::mnuRaceResults_Click() {
-    if (!raceResultsWindow_) {
-        auto* window = new frmRaceResults(ctx_.programFolder, raceDataFolder(), ctx_.prompts, this);
+template <class Window>
+void frmMain::openResultWindow(QPointer<Window>& window, const std::function<Window*()>& make) {
+    if (!window) {
+        window = make();
         window->setAttribute(Qt::WA_DeleteOnClose);
-        raceResultsWindow_ = window;
-        // No race to choose has been reported; there is nothing to show.
+        // What stood in the way (no race files, no database) has been told.
         if (!window->Form_Load()) {
             window->close();
             return;
         }
     }
-    bringToFront(raceResultsWindow_);
+    bringToFront(window);
+}
+
+void frmMain::mnuRaceResults_Click() {
+    openResultWindow<frmRaceResults>(raceResultsWindow_, [this] {
+        return new frmRaceResults(ctx_.programFolder, raceDataFolder(), ctx_.prompts, this);
+    });
 }
 
 void frmMain::mnuLoftsAndSites_Click() {
-    if (!loftsWindow_) {
-        auto* window = new frmLoftsAndSites(ctx_.programFolder, ctx_.prompts, this);
-        window->setAttribute(Qt::WA_DeleteOnClose);
-        loftsWindow_ = window;
-        if (!window->Form_Load()) {
-            window->close();
-            return;
-        }
-    }
-    bringToFront(loftsWindow_);
+    openResultWindow<frmLoftsAndSites>(
+        loftsWindow_, [this] { return new frmLoftsAndSites(ctx_.programFolder, ctx_.prompts, this); });
 }
 
 void frmMain::mnuHelp_Click() {

@@ -114,6 +114,10 @@ private:
     void mnuRaceReport_Click();
     void mnuRaceResults_Click();
     void mnuLoftsAndSites_Click();
+    // Brings a result window up again, or creates and loads it (and drops it when the
+    // load says there is nothing to show).
+    template <class Window>
+    void openResultWindow(QPointer<Window>& window, const std::function<Window*()>& make);
     void mnuImportDOS_Click();
     // The report window over SelectedRaceFile, in place of one already open.
     void openRaceReport();

@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
+#include "PdfText.h"
 #include "ResultPage.h"
 
 namespace tarvel {
@@ -111,11 +111,7 @@ TEST(ResultPage, PdfHoldsThePrintedLines) {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(f.readAll().startsWith("%PDF"));
-    QProcess text;
-    text.start("pdftotext", {"-layout", path, "-"});
-    ASSERT_TRUE(text.waitForFinished(30000));
-    // The text extractor keeps the words of a line, not the count of blanks between them.
-    const QString shown = QString::fromUtf8(text.readAllStandardOutput()).simplified();
+    const QString shown = test::pdfWords(path);
     EXPECT_TRUE(shown.startsWith("Race Result Race 3 Date 05/14 Site MIDDLETN"));
     EXPECT_TRUE(shown.contains("1 SMITH A AU24ABCD001234 123456.789 05/14 10:25:45.500 -1.500 3:25:45.500 600.009"))
         << shown.toStdString();

@@ -8,11 +8,11 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QFile>
-#include <QProcess>
 #include <QTableWidget>
 #include <cmath>
 
 #include "LoftOwners.h"
+#include "PdfText.h"
 #include "PositionStore.h"
 #include "ResultPage.h"
 #include "WindowTestSupport.h"
@@ -125,10 +125,7 @@ TEST_F(ResultWindowTest, SavesTheResultAsCsvAndPdf) {
     EXPECT_EQ(csvBytes, resultCsv(expected(*w)));
     ASSERT_TRUE(p.open(QIODevice::ReadOnly));
     EXPECT_TRUE(p.readAll().startsWith("%PDF"));
-    QProcess text;
-    text.start("pdftotext", {"-layout", pdf, "-"});
-    ASSERT_TRUE(text.waitForFinished(30000));
-    const QString shown = QString::fromUtf8(text.readAllStandardOutput()).simplified();
+    const QString shown = pdfWords(pdf);
     EXPECT_TRUE(shown.startsWith("Race Result"));
     EXPECT_TRUE(shown.contains(placedColumns(expected(*w).placed.first()).join(' '))) << shown.toStdString();
     // A cancelled dialog writes nothing.
