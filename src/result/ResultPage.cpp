@@ -21,6 +21,25 @@ QString columnsLine(const QStringList& columns) {
     return line;
 }
 
+// The width of a table line; longer lines (the audit's) go on below, indented, broken at
+// a blank, so that the page keeps the table's size rather than shrinking to the longest.
+constexpr int kPageColumns = 104;
+constexpr int kBodyPoints = 10;
+
+QList<PrintLine> wrapped(const QString& text) {
+    QList<PrintLine> out;
+    QString rest = text;
+    const QString indent(4, QLatin1Char(' '));
+    while (rest.size() > kPageColumns) {
+        qsizetype cut = rest.lastIndexOf(QLatin1Char(' '), kPageColumns);
+        if (cut <= indent.size()) cut = kPageColumns;
+        out << PrintLine{rest.left(cut), 100, kBodyPoints};
+        rest = indent + rest.mid(cut).trimmed();
+    }
+    out << PrintLine{rest, 100, kBodyPoints};
+    return out;
+}
+
 QString unitName(DistanceUnit unit) {
     return unit == DistanceUnit::Yards ? QStringLiteral("yd") : QStringLiteral("m");
 }
@@ -105,18 +124,24 @@ QStringList resultHeader(const RaceResult& r) {
 
 QList<PrintLine> resultLines(const RaceResult& r) {
     QList<PrintLine> out;
-    out << PrintLine{QStringLiteral("Race Result"), 100, 20, true} << PrintLine{};
-    for (const QString& line : resultHeader(r)) out << PrintLine{line};
-    out << PrintLine{};
-    out << PrintLine{columnsLine(placedHeadings(r.options.unit)), 100, 12, true};
-    for (const PlacedBird& b : r.placed) out << PrintLine{columnsLine(placedColumns(b))};
-    if (r.placed.isEmpty()) out << PrintLine{QStringLiteral("No bird is placed.")};
+    const auto line = [&out](const QString& text, bool bold = false) {
+        out << PrintLine{text, 100, kBodyPoints, bold};
+    };
+    out << PrintLine{QStringLiteral("Race Result"), 100, 18, true};
+    line({});
+    for (const QString& text : resultHeader(r)) line(text);
+    line({});
+    line(columnsLine(placedHeadings(r.options.unit)), true);
+    for (const PlacedBird& b : r.placed) line(columnsLine(placedColumns(b)));
+    if (r.placed.isEmpty()) line(QStringLiteral("No bird is placed."));
     if (!r.notPlaced.isEmpty()) {
-        out << PrintLine{} << PrintLine{QStringLiteral("Not placed"), 100, 12, true};
-        for (const NotPlacedBird& b : r.notPlaced) out << PrintLine{notPlacedLine(b)};
+        line({});
+        line(QStringLiteral("Not placed"), true);
+        for (const NotPlacedBird& b : r.notPlaced) out << wrapped(notPlacedLine(b));
     }
-    out << PrintLine{} << PrintLine{QStringLiteral("Clock audit"), 100, 12, true};
-    for (const LoftAudit& a : r.audit) out << PrintLine{a.line()};
+    line({});
+    line(QStringLiteral("Clock audit"), true);
+    for (const LoftAudit& a : r.audit) out << wrapped(a.line());
     return out;
 }
 

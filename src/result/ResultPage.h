@@ -29,7 +29,8 @@ QString notPlacedLine(const NotPlacedBird& bird);
 // The race's lines above the table: race, date, site and its position, liberation, options.
 QStringList resultHeader(const RaceResult& result);
 
-// The printed result, in a fixed-pitch font.
+// The printed result, in a fixed-pitch font; a line wider than the table (an audit line)
+// is broken at a blank and goes on below, indented.
 QList<PrintLine> resultLines(const RaceResult& result);
 // The printed result as a PDF file; an empty text or what went wrong.
 QString writeResultPdf(const QString& path, const RaceResult& result);

@@ -90,10 +90,13 @@ frmLoftsAndSites::frmLoftsAndSites(const QString& programFolder, Prompts& prompt
     grid->addWidget(grdSites, 1, 1);
     grid->addWidget(lblSelected, 2, 0, 1, 2);
     auto* entry = new QHBoxLayout;
-    entry->addWidget(new QLabel(QStringLiteral("La&titude:"), this));
-    entry->addWidget(txtLatitude);
-    entry->addWidget(new QLabel(QStringLiteral("Lo&ngitude:"), this));
-    entry->addWidget(txtLongitude);
+    for (auto [caption, field] : {std::pair{QStringLiteral("La&titude:"), txtLatitude},
+                                  std::pair{QStringLiteral("Lo&ngitude:"), txtLongitude}}) {
+        auto* label = new QLabel(caption, this);
+        label->setBuddy(field);
+        entry->addWidget(label);
+        entry->addWidget(field);
+    }
     for (QPushButton* b : {cmdStore, cmdClear}) entry->addWidget(b);
     entry->addStretch();
     entry->addWidget(cmdClose);

@@ -15,8 +15,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFontDatabase>
-#include <QGridLayout>
-#include <QHBoxLayout>
+#include <QBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
@@ -104,6 +103,7 @@ frmRaceResults::frmRaceResults(const QString& programFolder, const QString& race
     grdResult->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grdResult->setSelectionBehavior(QAbstractItemView::SelectRows);
     grdResult->verticalHeader()->hide();
+    grdResult->horizontalHeader()->setStretchLastSection(true);
     grdResult->setFont(fixed);
     lstNotPlaced = control<QListWidget>(this, "lstNotPlaced");
     lstAudit = control<QListWidget>(this, "lstAudit");
@@ -117,36 +117,34 @@ frmRaceResults::frmRaceResults(const QString& programFolder, const QString& race
     cmdLofts = button(this, "cmdLofts", QStringLiteral("&Lofts and Sites\u2026"));
     cmdClose = button(this, "cmdClose", QStringLiteral("Close"));
 
-    auto* grid = new QGridLayout(this);
-    grid->addWidget(new QLabel(QStringLiteral("&Race:"), this), 0, 0);
-    grid->addWidget(cboRace, 0, 1, 1, 5);
-    grid->addWidget(new QLabel(QStringLiteral("Liberation:"), this), 1, 0);
-    grid->addWidget(dtpLiberation, 1, 1);
-    grid->addWidget(chkDeadTime, 1, 2);
-    grid->addWidget(tmeDeadFrom, 1, 3);
-    grid->addWidget(new QLabel(QStringLiteral("to"), this), 1, 4);
-    grid->addWidget(tmeDeadTo, 1, 5);
-    grid->addWidget(new QLabel(QStringLiteral("Velocity in:"), this), 2, 0);
-    grid->addWidget(cboUnit, 2, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Clock correction:"), this), 2, 2);
-    grid->addWidget(cboCorrection, 2, 3);
-    grid->addWidget(spnCorrectOver, 2, 4, 1, 2);
-    grid->addWidget(grdResult, 3, 0, 1, 6);
-    grid->addWidget(new QLabel(QStringLiteral("Not placed:"), this), 4, 0, 1, 6);
-    grid->addWidget(lstNotPlaced, 5, 0, 1, 6);
-    grid->addWidget(new QLabel(QStringLiteral("Clock audit:"), this), 6, 0, 1, 6);
-    grid->addWidget(lstAudit, 7, 0, 1, 6);
-    grid->addWidget(lblStatus, 8, 0, 1, 6);
-    auto* buttons = new QHBoxLayout;
-    for (QPushButton* b : {cmdCompute, cmdPrint, cmdSavePdf, cmdSaveCsv, cmdLofts}) buttons->addWidget(b);
-    buttons->addStretch();
+    auto* raceLabel = new QLabel(QStringLiteral("&Race:"), this);
+    raceLabel->setBuddy(cboRace);
+    const auto row = [](std::initializer_list<QWidget*> widgets, bool stretch) {
+        auto* line = new QHBoxLayout;
+        for (QWidget* w : widgets) line->addWidget(w);
+        if (stretch) line->addStretch();
+        return line;
+    };
+    const auto text = [this](const QString& caption) { return new QLabel(caption, this); };
+    auto* page = new QVBoxLayout(this);
+    page->addLayout(row({raceLabel, cboRace}, false), 0);
+    page->addLayout(row({text(QStringLiteral("Liberation:")), dtpLiberation, chkDeadTime, tmeDeadFrom,
+                         text(QStringLiteral("to")), tmeDeadTo},
+                        true));
+    page->addLayout(row({text(QStringLiteral("Velocity in:")), cboUnit, text(QStringLiteral("Clock correction:")),
+                         cboCorrection, spnCorrectOver},
+                        true));
+    page->addWidget(grdResult, 3);
+    page->addWidget(text(QStringLiteral("Not placed:")));
+    page->addWidget(lstNotPlaced, 1);
+    page->addWidget(text(QStringLiteral("Clock audit:")));
+    page->addWidget(lstAudit, 1);
+    page->addWidget(lblStatus);
+    auto* buttons = row({cmdCompute, cmdPrint, cmdSavePdf, cmdSaveCsv, cmdLofts}, true);
     buttons->addWidget(cmdClose);
-    grid->addLayout(buttons, 9, 0, 1, 6);
-    grid->setRowStretch(3, 3);
-    grid->setRowStretch(5, 1);
-    grid->setRowStretch(7, 1);
-    grid->setColumnStretch(5, 1);
-    resize(1000, 700);
+    page->addLayout(buttons);
+    cboRace->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    resize(1180, 720);
 
     connect(cboRace, &QComboBox::activated, this, &frmRaceResults::cboRace_Click);
     connect(chkDeadTime, &QCheckBox::toggled, this, [this](bool on) {

@@ -101,6 +101,23 @@ TEST(ResultPage, NothingPlacedSaysSo) {
     EXPECT_FALSE(t.contains("Not placed"));
 }
 
+// An audit line wider than the table's 104 columns goes on below, indented, broken at a
+// blank: the page keeps the table's size.
+TEST(ResultPage, LongAuditLinesBreakAtABlank) {
+    RaceResult r = handMadeResult();
+    r.audit.resize(1);
+    r.audit[0].correction = QString("not corrected: ") + QString(20, 'x') + " " + QString(60, 'y');
+    const QString whole = r.audit[0].line();
+    ASSERT_GT(whole.size(), 104);
+    const QStringList t = texts(resultLines(r));
+    const qsizetype at = t.indexOf("Clock audit") + 1;
+    ASSERT_EQ(t.size(), at + 2);
+    EXPECT_LE(t[at].size(), 104);
+    EXPECT_TRUE(t[at].endsWith(QString(20, 'x')));
+    EXPECT_EQ(t[at + 1].left(4), "    ");
+    EXPECT_EQ(t[at] + " " + t[at + 1].mid(4), whole);
+}
+
 // The PDF holds the lines as text: what a reader copies from it is what was printed.
 TEST(ResultPage, PdfHoldsThePrintedLines) {
     QTemporaryDir dir;

@@ -27,7 +27,10 @@ QByteArray header(const char* flyer, const char* clockAtKnockOff) {
     return QByteArray("12340501") + flyer + "00012345" + "051426050000" + "051426200000" + clockAtKnockOff +
            "03 05/14 MIDDLETN00";
 }
-QByteArray arrival(const char* band, const char* time) { return QByteArray(band) + "0" + time + "0514"; }
+// A bird basketed and not clocked has neither time nor date.
+QByteArray arrival(const char* band, const char* time) {
+    return QByteArray(band) + "0" + time + (QByteArray(time) == "000000" ? "0000" : "0514");
+}
 
 class ResultWindowTest : public WindowTest {
   protected:
@@ -177,7 +180,7 @@ TEST_F(ResultWindowTest, NothingPlacedAndNoRaceFilesAreSaid) {
     ASSERT_EQ(said.size(), 1);
     EXPECT_TRUE(said[0].startsWith("No bird of this race is placed")) << said[0].toStdString();
     EXPECT_EQ(w->grdResult->rowCount(), 0);
-    EXPECT_EQ(w->lstNotPlaced->count(), 3);
+    EXPECT_EQ(w->lstNotPlaced->count(), 3) << items(w->lstNotPlaced).join("\n").toStdString();
 
     QTemporaryDir empty;
     frmRaceResults none(folder.path(), empty.path(), prompts);
