@@ -36,6 +36,8 @@
 #include "frmLiberations.h"
 #include "frmMain.h"
 #include "frmRacefiles.h"
+#include "frmLoftsAndSites.h"
+#include "frmRaceResults.h"
 #include "frmRaceform.h"
 
 namespace tarvel::test {
@@ -372,6 +374,7 @@ TEST_F(MainFixture, UnusableDatabaseIsReportedAndItsCommandsDisabled) {
         EXPECT_FALSE(m.main->mnuAdmin->menuAction()->isEnabled());
         EXPECT_FALSE(m.main->mnuCompactDatabase->isEnabled());
         EXPECT_FALSE(m.main->mnuRepairDatabase->isEnabled());
+        EXPECT_FALSE(m.main->mnuRaceResults->isEnabled());  // owners and positions are in it
         EXPECT_TRUE(m.main->mnuRestoreBackup->isEnabled());  // a backup can make it usable
         EXPECT_TRUE(m.main->mnuRaceData->menuAction()->isEnabled());
         EXPECT_TRUE(m.main->configsetup->isEnabled());
@@ -425,12 +428,14 @@ TEST_F(MainFixture, MenuTreeCaptionsAndWhatWorksNow) {
          {{"clubdata", "&Club Data", true},
           {"FlyerData", "&Flyer Data", true},
           {"BirdList", "&Bird Inventory", true},
-          {"liberationdata", "&Liberation Data", true}}},
+          {"liberationdata", "&Liberation Data", true},
+          {"mnuLoftsAndSites", "Lofts and &Sites", true}}},
         {{"mnuRaceData", "&Race Information", true},
          {{"mnuWinSpeed", "Save Race Data for WinSpeed", true},
           {"hyphen7", "-", true},
           {"mnuRaceReport", "Tarvel Race Data Reports", true},
-          {"mnuDOSRaceData", "Save Race Data (\"TRV\" style)", true}}},
+          {"mnuDOSRaceData", "Save Race Data (\"TRV\" style)", true},
+          {"mnuRaceResults", "Race &Results", true}}},
         {{"options", "&Options", true},
          {{"configsetup", "Configuration/&Set-Up", true},
           {"mnuCompactDatabase", "Compact Database", true},
@@ -773,6 +778,36 @@ TEST_F(RaceReportFixture, RaceReportOpensTheBrowserAndKeepsTheChosenFile) {
     ASSERT_NE(main->raceFilesWindow(), nullptr);
     EXPECT_EQ(main->raceFilesWindow()->List1->count(), 2);
     EXPECT_EQ(main->SelectedRaceFile, trv.path + "04120712.045");
+}
+
+TEST_F(RaceReportFixture, RaceResultsAndLoftsAndSitesAreEachOneWindow) {
+    main->mnuRaceResults->trigger();
+    QPointer<frmRaceResults> results = main->raceResultsWindow();
+    ASSERT_NE(results, nullptr);
+    EXPECT_TRUE(results->isVisible());
+    ASSERT_EQ(results->cboRace->count(), 1);
+    EXPECT_TRUE(results->cboRace->itemText(0).contains("DOVER")) << results->cboRace->itemText(0).toStdString();
+    main->mnuRaceResults->trigger();
+    EXPECT_EQ(main->raceResultsWindow(), results.data());
+
+    main->mnuLoftsAndSites->trigger();
+    QPointer<frmLoftsAndSites> lofts = main->loftsAndSitesWindow();
+    ASSERT_NE(lofts, nullptr);
+    EXPECT_TRUE(lofts->isVisible());
+    main->mnuLoftsAndSites->trigger();
+    EXPECT_EQ(main->loftsAndSitesWindow(), lofts.data());
+    EXPECT_TRUE(f.prompts.prompts().empty()) << f.prompts.texts().join("|").toStdString();
+
+    // A folder without race files: said, and no window stays.
+    results->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(results.isNull());
+    ASSERT_TRUE(QFile::remove(trv.path + "04120712.045"));
+    main->mnuRaceResults->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(main->raceResultsWindow(), nullptr);
+    ASSERT_EQ(f.prompts.prompts().size(), 1u);
+    EXPECT_TRUE(f.prompts.texts()[0].startsWith("There are no race files in the race data folder"));
 }
 
 // A race file saved while the report is open is listed once "&Browse" brings
