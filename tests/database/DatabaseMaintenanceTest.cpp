@@ -459,7 +459,7 @@ TEST_F(Maintenance, RepairGoesOnPastEveryRowThatBytesChangedAtRandomMadeUnreadab
     };
     // Rows that read but whose copy fails, schema entries that no longer parse, damage
     // spread over many pages.
-    for (const Case& c : {Case{18, 25}, Case{20, 12}, Case{29, 12}, Case{31, 50}}) {
+    for (const Case& c : {Case{18, 25}, Case{20, 12}, Case{28, 12}, Case{31, 50}}) {
         SCOPED_TRACE(testing::Message() << c.bytes << " bytes, seed " << c.seed);
         for (const QString& f : QDir(folder.path()).entryList(QDir::Files))
             QFile::remove(inFolder(f));
