@@ -35,19 +35,19 @@ int runPositionsCommand(const QStringList& args, const QString& programFolder, P
     AdminDatabase db(programFolder);
     if (!openedForCli(db, FlyersSlot, programFolder, prompts)) return 1;
     PositionStore store(db);
-    if (command == QLatin1String("lofts")) {
-        std::vector<LoftPosition> lofts;
-        if (reportedFailure(store.listLofts(lofts), prompts)) return 1;
+    if (listing) {
         QStringList lines;
-        for (const LoftPosition& l : lofts) lines << positionLine(l.flyerName, l.position);
-        printLines(lines);
-        return 0;
-    }
-    if (command == QLatin1String("sites")) {
-        std::vector<SitePosition> sites;
-        if (reportedFailure(store.listSites(sites), prompts)) return 1;
-        QStringList lines;
-        for (const SitePosition& s : sites) lines << positionLine(s.siteName, s.position);
+        DbError e;
+        if (command == QLatin1String("lofts")) {
+            std::vector<LoftPosition> lofts;
+            e = store.listLofts(lofts);
+            for (const LoftPosition& l : lofts) lines << positionLine(l.flyerName, l.position);
+        } else {
+            std::vector<SitePosition> sites;
+            e = store.listSites(sites);
+            for (const SitePosition& s : sites) lines << positionLine(s.siteName, s.position);
+        }
+        if (reportedFailure(e, prompts)) return 1;
         printLines(lines);
         return 0;
     }

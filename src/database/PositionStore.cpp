@@ -50,11 +50,14 @@ DbError PositionStore::clearLoft(qint64 flyerId) {
 }
 
 DbError PositionStore::loft(qint64 flyerId, std::optional<GeoPosition>& out) {
+    return readOne(kLofts, Condition::equals(kFlyerId, flyerId), out);
+}
+
+DbError PositionStore::readOne(const QString& table, const Condition& where,
+                               std::optional<GeoPosition>& out) {
     out.reset();
     RecordSet rs;
-    if (const DbError e = db_.openRecords(slot_, kLofts, Condition::equals(kFlyerId, flyerId), rs,
-                                          kPositionColumns))
-        return e;
+    if (const DbError e = db_.openRecords(slot_, table, where, rs, kPositionColumns)) return e;
     rs.moveFirst();
     if (rs.hasCurrent()) out = positionAt(rs);
     return {};
@@ -99,14 +102,7 @@ DbError PositionStore::removeSite(const QString& siteName) {
 }
 
 DbError PositionStore::site(const QString& siteName, std::optional<GeoPosition>& out) {
-    out.reset();
-    RecordSet rs;
-    if (const DbError e = db_.openRecords(slot_, kSites, Condition::nameEquals(kSiteName, siteName),
-                                          rs, kPositionColumns))
-        return e;
-    rs.moveFirst();
-    if (rs.hasCurrent()) out = positionAt(rs);
-    return {};
+    return readOne(kSites, Condition::nameEquals(kSiteName, siteName), out);
 }
 
 DbError PositionStore::listSites(std::vector<SitePosition>& out) {
