@@ -27,7 +27,8 @@ QString positionLine(const QString& name, const std::optional<GeoPosition>& p) {
 int runPositionsCommand(const QStringList& args, const QString& programFolder, Prompts& prompts) {
     if (args.isEmpty()) return -1;
     const QString& command = args.first();
-    const bool setting = command == QLatin1String("set-loft") || command == QLatin1String("set-site");
+    const bool setting =
+        command == QLatin1String("set-loft") || command == QLatin1String("set-site");
     const bool listing = command == QLatin1String("lofts") || command == QLatin1String("sites");
     if (!setting && !listing) return -1;
     if (args.size() != (setting ? 4 : 1)) return 2;
@@ -67,7 +68,8 @@ int runPositionsCommand(const QStringList& args, const QString& programFolder, P
     }
     const QString site = withoutTrailingBlanks(name);
     if (site.trimmed().isEmpty()) {
-        prompts.message(QStringLiteral("A release site needs a name."), kTitle, PromptIcon::Warning);
+        prompts.message(QStringLiteral("A release site needs a name."), kTitle,
+                        PromptIcon::Warning);
         return 1;
     }
     if (reportedFailure(store.setSite(site, *position), prompts)) return 1;

@@ -76,7 +76,8 @@ TEST(GeoPosition, RefusalsNameTheCoordinateAndTheFault) {
         QString error;
         EXPECT_FALSE(parseCoordinate(c.have, c.axis, &error)) << c.have.toStdString();
         EXPECT_TRUE(error.contains(QLatin1String(c.fault))) << error.toStdString();
-        EXPECT_TRUE(error.contains(c.axis == Lat ? "latitude" : "longitude")) << error.toStdString();
+        EXPECT_TRUE(error.contains(c.axis == Lat ? "latitude" : "longitude"))
+            << error.toStdString();
         EXPECT_TRUE(error.contains(c.have.trimmed())) << error.toStdString();
     }
 }

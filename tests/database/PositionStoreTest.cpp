@@ -114,8 +114,8 @@ TEST_F(Positions, AFileOfTheStepBeforeGetsThePositionsTablesAndKeepsItsRows) {
         raw.setDatabaseName(DatabasePathFor(folder.path()));
         ASSERT_TRUE(raw.open());
         QSqlQuery q(raw);
-        for (const char* sql : {"DROP TABLE loft_positions", "DROP TABLE site_positions",
-                                "PRAGMA user_version = 4"})
+        for (const char* sql :
+             {"DROP TABLE loft_positions", "DROP TABLE site_positions", "PRAGMA user_version = 4"})
             ASSERT_TRUE(q.exec(sql)) << sql;
     }
     QSqlDatabase::removeDatabase("step-before");

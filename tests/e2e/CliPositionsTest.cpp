@@ -46,10 +46,12 @@ TEST_F(Positions, AnUnknownFlyerOrABadCoordinateIsRefusedAndNothingIsStored) {
         const char* err;
     } cases[] = {
         {{"set-loft", "NOBODY", "51", "1"}, 1, "No flyer is named \"NOBODY\"."},
-        {{"set-loft", "adams", "91", "1"}, 1,
+        {{"set-loft", "adams", "91", "1"},
+         1,
          "The latitude \"91\" is out of range: at most 90 degrees north or south."},
         {{"set-loft", "adams", "51:13:09.8", "1"}, 1, "no hemisphere letter (N or S)"},
-        {{"set-loft", "adams", "51", "51:13:09.8N"}, 1,
+        {{"set-loft", "adams", "51", "51:13:09.8N"},
+         1,
          "The longitude \"51:13:09.8N\" has the hemisphere letter N, which belongs to a latitude"},
         {{"set-site", "  ", "51", "1"}, 1, "A release site needs a name."},
         {{"set-site", "ARRAS", "51", "1E", "x"}, 2, "usage: tarvel-cli"},
@@ -73,7 +75,10 @@ TEST_F(Positions, ASiteIsOneWhateverTheCaseOfItsNameAndTakesADegreeSignInEitherE
     // The same site in capitals replaces it, its name's text too.
     EXPECT_EQ(cli({"set-site", "ORLÉANS", "47.9", "1.9"}).exitCode, 0);
     // A degree sign typed on a Latin-1 terminal: 50 + 17/60 = 50.28333...
-    const CliRun latin1 = runCliBytes({"set-site", "Arras", "50\xb0" "17'N", "2.78"},
+    const CliRun latin1 = runCliBytes({"set-site", "Arras",
+                                       "50\xb0"
+                                       "17'N",
+                                       "2.78"},
                                       {{"TARVEL_HOME", home.path()}});
     EXPECT_EQ(latin1.exitCode, 0) << latin1.err.toStdString();
 
