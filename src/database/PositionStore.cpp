@@ -65,10 +65,12 @@ DbError PositionStore::readOne(const QString& table, const Condition& where,
 
 DbError PositionStore::listLofts(std::vector<LoftPosition>& out) {
     out.clear();
-    std::vector<Flyer> flyers;
+    std::vector<FlyerListEntry> flyers;
     if (const DbError e = FlyerStore(db_, slot_).list(QString(), flyers)) return e;
     std::stable_sort(flyers.begin(), flyers.end(),
-                     [](const Flyer& a, const Flyer& b) { return namedBefore(a.Name, b.Name); });
+                     [](const FlyerListEntry& a, const FlyerListEntry& b) {
+                         return namedBefore(a.Name, b.Name);
+                     });
     RecordSet rs;
     if (const DbError e = db_.openRecords(slot_, kLofts, Condition::all(), rs,
                                           QStringList{kFlyerId} + kPositionColumns))
@@ -77,7 +79,7 @@ DbError PositionStore::listLofts(std::vector<LoftPosition>& out) {
     for (rs.moveFirst(); !rs.eof(); rs.moveNext())
         lofts.insert(rs.value(kFlyerId).toLongLong(), positionAt(rs));
     out.reserve(flyers.size());
-    for (const Flyer& f : flyers) {
+    for (const FlyerListEntry& f : flyers) {
         LoftPosition loft{f.FlyerID, f.Name, std::nullopt};
         if (const auto found = lofts.constFind(f.FlyerID); found != lofts.cend())
             loft.position = *found;
