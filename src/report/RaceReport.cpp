@@ -105,7 +105,7 @@ RaceReport buildRaceReport(const RaceLists& lists, int race, const FlyerNameLook
         const QString format = QStringLiteral("MM/dd/yy hh:mm:ss");
         const std::optional<QDateTime> start = headerDateTime(header, 20);
         r.txtClockStart = start ? start->toString(format) : dateTimeText(header, 20, QLatin1Char(':'));
-        if (fieldNumber(h.stopMonth()) == 0) {
+        if (!h.hasKnockOff()) {
             r.noKnockOff = true;
             r.txtClockStop = r.txtKnockOff = QStringLiteral("NO Knock Off");
             r.txtDevAmount = QStringLiteral("0");
