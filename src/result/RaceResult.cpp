@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 
 #include "RaceFileList.h"
@@ -71,14 +72,17 @@ std::optional<QDateTime> clockedAt(const ArrivalRecord& a, const QDate& liberati
     if (!allDigits(t) || !allDigits(a.month()) || !allDigits(a.day())) return std::nullopt;
     const QTime time(t.mid(0, 2).toInt(), t.mid(2, 2).toInt(), t.mid(4, 2).toInt());
     if (!time.isValid()) return std::nullopt;
-    std::optional<QDate> best;
-    for (int year : {liberationDay.year(), liberationDay.year() + 1, liberationDay.year() - 1}) {
-        const QDate d(year, a.month().toInt(), a.day().toInt());
-        if (d.isValid() && (!best || std::llabs(liberationDay.daysTo(d)) < std::llabs(liberationDay.daysTo(*best))))
-            best = d;
+    const int month = a.month().toInt(), day = a.day().toInt();
+    QDate best(liberationDay.year(), month, day);
+    if (!best.isValid() || std::llabs(liberationDay.daysTo(best)) > 182) {
+        for (int year : {liberationDay.year() + 1, liberationDay.year() - 1}) {
+            const QDate d(year, month, day);
+            if (d.isValid() && (!best.isValid() || std::llabs(liberationDay.daysTo(d)) < std::llabs(liberationDay.daysTo(best))))
+                best = d;
+        }
     }
-    if (!best) return std::nullopt;
-    return QDateTime(*best, time, Qt::UTC);
+    if (!best.isValid()) return std::nullopt;
+    return QDateTime(best, time, Qt::UTC);
 }
 
 bool isClocked(const ArrivalRecord& a) { return field(a.text, 16, 10) != "0000000000"; }
@@ -101,6 +105,7 @@ struct ClockCorrection {
 struct Candidate {
     PlacedBird bird;
     QString fileName;
+    qint64 arrivalMs = 0;
 };
 
 // Faster first, then earlier arrival, band, flyer and file: a total order, so the
@@ -109,7 +114,7 @@ bool placedBefore(const Candidate& x, const Candidate& y) {
     const Wide lhs = Wide(x.bird.distance) * y.bird.flightMs,
                    rhs = Wide(y.bird.distance) * x.bird.flightMs;
     if (lhs != rhs) return lhs > rhs;
-    if (x.bird.arrival != y.bird.arrival) return x.bird.arrival < y.bird.arrival;
+    if (x.arrivalMs != y.arrivalMs) return x.arrivalMs < y.arrivalMs;
     if (x.bird.band != y.bird.band) return x.bird.band < y.bird.band;
     if (x.bird.flyer != y.bird.flyer) return x.bird.flyer < y.bird.flyer;
     return x.fileName < y.fileName;
@@ -126,6 +131,19 @@ QString csvField(const QString& text) {
     QString quoted = text;
     quoted.replace(QLatin1String("\""), QLatin1String("\"\""));
     return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+// "yyyy-MM-dd HH:mm:ss[.zzz]", written out: Qt's formatter would be most of the time a
+// result of 100,000 birds takes.
+QByteArray csvDateTime(const QDateTime& t, bool milliseconds) {
+    const QDate d = t.date();
+    const QTime c = t.time();
+    char text[32];
+    const int n = milliseconds ? std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%03d", d.year(),
+                                               d.month(), d.day(), c.hour(), c.minute(), c.second(), c.msec())
+                               : std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", d.year(),
+                                               d.month(), d.day(), c.hour(), c.minute(), c.second());
+    return QByteArray(text, n);
 }
 
 // Velocity in units per minute, in ten-thousandths, rounded from the exact quotient.
@@ -359,14 +377,15 @@ RaceResult computeRaceResult(const RaceGroup& race, const GeoPosition& site,
             // Thousandths of a yard from the whole millimetres: 1 yd = 914.4 mm exactly.
             bird.distance = options.unit == DistanceUnit::Metres ? *distanceMm
                                                                  : roundedQuotient(Wide(*distanceMm) * 10'000, 9'144);
-            candidates << Candidate{bird, loft.race->fileName};
+            const qint64 arrivalMs = bird.arrival.toMSecsSinceEpoch();
+            candidates << Candidate{std::move(bird), loft.race->fileName, arrivalMs};
         }
         result.audit << audit;
     }
 
     std::sort(candidates.begin(), candidates.end(), placedBefore);
     for (int i = 0; i < candidates.size(); ++i) {
-        PlacedBird bird = candidates[i].bird;
+        PlacedBird bird = std::move(candidates[i].bird);
         bird.place = (i > 0 && sameVelocity(result.placed.last(), bird)) ? result.placed.last().place : i + 1;
         result.placed << bird;
     }
@@ -374,20 +393,16 @@ RaceResult computeRaceResult(const RaceGroup& race, const GeoPosition& site,
 }
 
 QByteArray resultCsv(const RaceResult& result) {
-    QString out = QStringLiteral("place,flyer,band,distance_m,clocked,correction_s,arrival,flight_s,velocity\n");
+    QByteArray out = "place,flyer,band,distance_m,clocked,correction_s,arrival,flight_s,velocity\n";
+    out.reserve(out.size() + result.placed.size() * 128);
     for (const PlacedBird& b : result.placed) {
-        const QStringList fields{QString::number(b.place),
-                                 csvField(b.flyer),
-                                 csvField(latin1(b.band)),
-                                 thousandths(b.distance),
-                                 b.clocked.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
-                                 thousandths(b.correctionMs),
-                                 b.arrival.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")),
-                                 thousandths(b.flightMs),
-                                 thousandths(velocityTenThousandths(b), 4)};
-        out += fields.join(QLatin1Char(',')) + QLatin1Char('\n');
+        out += QByteArray::number(b.place) + ',' + csvField(b.flyer).toUtf8() + ',' +
+               csvField(latin1(b.band)).toUtf8() + ',' + thousandths(b.distance).toLatin1() + ',' +
+               csvDateTime(b.clocked, false) + ',' + thousandths(b.correctionMs).toLatin1() + ',' +
+               csvDateTime(b.arrival, true) + ',' + thousandths(b.flightMs).toLatin1() + ',' +
+               thousandths(velocityTenThousandths(b), 4).toLatin1() + '\n';
     }
-    return out.toUtf8();
+    return out;
 }
 
 }  // namespace tarvel
