@@ -248,7 +248,7 @@ QString LoftAudit::line() const {
     if (knockOff.isEmpty()) {
         text += QStringLiteral(", no knock-off");
     } else {
-        text += QStringLiteral(", verified ") + stop + QStringLiteral(", clock ") + knockOff;
+        text += QStringLiteral(", verified time ") + stop + QStringLiteral(", clock time ") + knockOff;
         if (errorSeconds)
             text += QStringLiteral(", error %1%2 s").arg(*errorSeconds > 0 ? "+" : "").arg(*errorSeconds);
         if (errorPer24Hours)
@@ -256,8 +256,9 @@ QString LoftAudit::line() const {
                         .arg(*errorPer24Hours > 0 ? "+" : "")
                         .arg(*errorPer24Hours, 0, 'f', 3);
     }
-    return text + QStringLiteral("; ") + correction +
-           QStringLiteral("; basketed %1, clocked %2").arg(basketed).arg(clocked);
+    text += QStringLiteral("; ") + correction + QStringLiteral("; basketed %1, clocked %2").arg(basketed).arg(clocked);
+    for (const QString& note : notes) text += QStringLiteral("; ") + note;
+    return text;
 }
 
 RaceResult computeRaceResult(const RaceGroup& race, const GeoPosition& site,
@@ -324,8 +325,8 @@ RaceResult computeRaceResult(const RaceGroup& race, const GeoPosition& site,
             }
         }
         if (!loft.race->duplicateFiles.isEmpty())
-            audit.correction += QStringLiteral("; same race also in %1, counted once")
-                                    .arg(loft.race->duplicateFiles.join(QStringLiteral(", ")));
+            audit.notes << QStringLiteral("the same race also in %1, counted once")
+                               .arg(loft.race->duplicateFiles.join(QStringLiteral(", ")));
 
         audit.basketed = int(loft.race->arrivals.size());
         std::optional<qint64> distanceMm;
@@ -333,6 +334,7 @@ RaceResult computeRaceResult(const RaceGroup& race, const GeoPosition& site,
             distanceMm = qint64(std::llround(
                 geodesicMetres(site.latitude, site.longitude, loft.owner.loft->latitude, loft.owner.loft->longitude) *
                 1000.0));
+        bool turnedYear = false;
         for (const ArrivalRecord& a : loft.race->arrivals) {
             if (!isClocked(a)) continue;
             ++audit.clocked;
@@ -349,6 +351,12 @@ RaceResult computeRaceResult(const RaceGroup& race, const GeoPosition& site,
             if (!clocked) {
                 notPlaced(QStringLiteral("clocking time or date unreadable"));
                 continue;
+            }
+            if (clocked->date().year() != liberationDay.year() && !turnedYear) {
+                turnedYear = true;
+                audit.notes << QStringLiteral("clockings of %1 taken as of %2, the year nearest the liberation")
+                                   .arg(clocked->date().toString(QStringLiteral("MM/dd")))
+                                   .arg(clocked->date().year());
             }
             PlacedBird bird;
             bird.flyer = loft.flyer;

@@ -106,6 +106,7 @@ struct LoftAudit {
     std::optional<double> errorPer24Hours;
     QString correction;  // what was applied, or why nothing was
     int basketed = 0, clocked = 0;
+    QStringList notes;  // what else was decided for this loft: a duplicate file, a year's turn
     QString line() const;  // one line of the audit list
 };
 

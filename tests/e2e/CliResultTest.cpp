@@ -97,21 +97,20 @@ TEST_F(CliResult, ThreeHandMadeLofts) {
     // The default folder is the race data folder.
     EXPECT_EQ(result({}).out, run.out);
 
-    const CliRun noRace = runCli({"result", "--race", "9", "--date", "05/11/2026", "--liberation",
-                                  "05/11/2026 12:00:00", races},
-                                 {{"TARVEL_HOME", dir.path()}});
-    EXPECT_EQ(noRace.exitCode, 1);
-    EXPECT_EQ(noRace.out, "");
-    EXPECT_TRUE(noRace.err.contains("No race file")) << noRace.err.toStdString();
-
     writeFile(races + "/04120712.004", {header("001", "000000000000", "000000000000", "05", "NOWHERE "),
                                         "AU26ABCD000102" "1" "030000" "0513"});
-    const CliRun noSite = runCli({"result", "--race", "5", "--date", "05/11/2026", "--liberation",
-                                  "05/11/2026 12:00:00", races},
-                                 {{"TARVEL_HOME", dir.path()}});
-    EXPECT_EQ(noSite.exitCode, 1);
-    EXPECT_EQ(noSite.out, "");
-    EXPECT_TRUE(noSite.err.contains("NOWHERE has no position")) << noSite.err.toStdString();
+    const struct {
+        const char* race;
+        const char* message;
+    } refused[] = {{"9", "No race file"}, {"5", "NOWHERE has no position"}};
+    for (const auto& c : refused) {
+        const CliRun run = runCli({"result", "--race", c.race, "--date", "05/11/2026", "--liberation",
+                                   "05/11/2026 12:00:00", races},
+                                  {{"TARVEL_HOME", dir.path()}});
+        EXPECT_EQ(run.exitCode, 1) << c.message;
+        EXPECT_EQ(run.out, "") << c.message;
+        EXPECT_TRUE(run.err.contains(c.message)) << run.err.toStdString();
+    }
 
     for (const QStringList& bad : {QStringList{"--no-correction", "--correct-over", "5", races},
                                    QStringList{"--dead-time", "25:00-01:00", races}, QStringList{"--unit", "km", races},

@@ -258,6 +258,7 @@ TEST(ClockingYear, JanuaryClockingOfADecemberRaceIsTheNextYear) {
     ASSERT_EQ(r.placed.size(), 1);
     EXPECT_EQ(r.placed[0].clocked, when("2027-01-01 08:00:00"));
     EXPECT_EQ(r.placed[0].flightMs, 12 * 3'600'000);
+    EXPECT_TRUE(r.audit[0].line().contains("taken as of 2027")) << r.audit[0].line().toStdString();
 }
 
 TEST(Csv, QuotesFieldsThatNeedIt) {
