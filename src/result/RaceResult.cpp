@@ -44,8 +44,10 @@ QString thousandths(qint64 value, int decimals = 3) {
            QLatin1Char('.') + QStringLiteral("%1").arg(magnitude % scale, decimals, 10, QLatin1Char('0'));
 }
 
-QString headerTimeText(const std::optional<QDateTime>& t) {
-    return t ? t->toString(QStringLiteral("MM/dd/yy hh:mm:ss")) : QString();
+// A header time as the audit shows it; one that is no time shows as the file has it.
+QString headerTimeText(const QByteArray& header, int from) {
+    const std::optional<QDateTime> t = headerDateTime(header, from);
+    return t ? t->toString(QStringLiteral("MM/dd/yy hh:mm:ss")) : latin1(field(header, from, 12));
 }
 
 // The part of [from, to] that falls in the dead time of some night. The night before the
@@ -243,8 +245,7 @@ QString velocityText(const PlacedBird& bird) {
 }
 
 QString LoftAudit::line() const {
-    QString text = flyer + QStringLiteral(" (") + fileName + QStringLiteral("): set ") +
-                   (set.isEmpty() ? QStringLiteral("unreadable") : set);
+    QString text = flyer + QStringLiteral(" (") + fileName + QStringLiteral("): set ") + set;
     if (knockOff.isEmpty()) {
         text += QStringLiteral(", no knock-off");
     } else {
@@ -294,7 +295,7 @@ RaceResult computeRaceResult(const RaceGroup& race, const GeoPosition& site,
         audit.flyer = loft.flyer;
         audit.fileName = loft.race->fileName;
         const std::optional<QDateTime> set = headerDateTime(h.text, 20);
-        audit.set = headerTimeText(set);
+        audit.set = headerTimeText(h.text, 20);
 
         ClockCorrection clock;
         if (!h.hasKnockOff()) {
@@ -302,8 +303,8 @@ RaceResult computeRaceResult(const RaceGroup& race, const GeoPosition& site,
         } else {
             const std::optional<QDateTime> verified = headerDateTime(h.text, 32),
                                            clockTime = headerDateTime(h.text, 44);
-            audit.stop = headerTimeText(verified);
-            audit.knockOff = headerTimeText(clockTime);
+            audit.stop = headerTimeText(h.text, 32);
+            audit.knockOff = headerTimeText(h.text, 44);
             if (!set || !verified || !clockTime) {
                 audit.correction = QStringLiteral("not corrected: a clock time of the header is unreadable");
             } else if (set->secsTo(*verified) <= 0 || set->secsTo(*clockTime) <= 0) {
