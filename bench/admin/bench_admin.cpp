@@ -166,7 +166,7 @@ void BM_FlyerSearchKeystroke(benchmark::State& state) {
         i = (i + 7919) % kNamedFlyers;
         // Typed in lower case, one digit short: the name and the ten after it match.
         const QString typed = flyerNameOf(i).toLower().chopped(1);
-        std::vector<Flyer> flyers;
+        std::vector<FlyerListEntry> flyers;
         if (FlyerStore(db).list(typed, flyers) || flyers.empty()) state.SkipWithError("search");
     }
 }

@@ -153,10 +153,10 @@ QStringList clubLines(const std::vector<Club>& clubs) {
     return lines;
 }
 
-QStringList flyerLines(const std::vector<Flyer>& flyers) {
+QStringList flyerLines(const std::vector<FlyerListEntry>& flyers) {
     QStringList lines;
     lines.reserve(qsizetype(flyers.size()));
-    for (const Flyer& f : flyers) lines << f.Name;
+    for (const FlyerListEntry& f : flyers) lines << f.Name;
     return lines;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "BandRules.h"
+#include "FlyerStore.h"
 #include "Records.h"
 
 namespace tarvel {
@@ -80,7 +81,7 @@ QString countText(int n, const QString& what);
 // One line per club, in the order given.
 QStringList clubLines(const std::vector<Club>& clubs);
 // One line per flyer, his name, in the order given.
-QStringList flyerLines(const std::vector<Flyer>& flyers);
+QStringList flyerLines(const std::vector<FlyerListEntry>& flyers);
 // The lines of birds in their order (BirdStore::birdsOf gives a flyer's in list order).
 QStringList birdLines(const std::vector<Bird>& birds, const PigeonColourTable& colours);
 // The points' lines in their order; anyIncompatible, when given, tells whether a race number

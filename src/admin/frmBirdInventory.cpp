@@ -280,7 +280,7 @@ void frmBirdInventory::FillColourList() {
 
 void frmBirdInventory::FillBirdFlyerList() {
     filling_ = true;
-    std::vector<Flyer> flyers;
+    std::vector<FlyerListEntry> flyers;
     const DbError e = FlyerStore(db_).list(txtBISearch->text(), flyers);
     if (e) {
         filling_ = false;
@@ -289,7 +289,7 @@ void frmBirdInventory::FillBirdFlyerList() {
     }
     const QStringList names = flyerLines(flyers);
     flyerIds_.clear();
-    for (const Flyer& f : flyers) flyerIds_.push_back(f.FlyerID);
+    for (const FlyerListEntry& f : flyers) flyerIds_.push_back(f.FlyerID);
     if (!names.isEmpty()) {
         fillList(lstBIFlyerList, names, QString());
         lblBIFlyerListCount->setText(countText(lstBIFlyerList->count(), kFlyersListed));

@@ -215,14 +215,14 @@ bool frmFlyerList::flyersSlotReady() {
 void frmFlyerList::FillFlyerList() {
     filling_ = true;
     // A slot left closed by a failed re-open has had its diagnosis: list nothing quietly.
-    std::vector<Flyer> flyers;
+    std::vector<FlyerListEntry> flyers;
     const DbError e = flyersSlotReady() ? FlyerStore(db_).list(txtSearch->text(), flyers)
                                         : DbError{kNotOpen, QString()};
     if (e && e.number != kNotOpen) reportError(e);
     if (e) flyers.clear();
     const QStringList lines = flyerLines(flyers);
     listedIds_.clear();
-    for (const Flyer& f : flyers) listedIds_.push_back(f.FlyerID);
+    for (const FlyerListEntry& f : flyers) listedIds_.push_back(f.FlyerID);
     flyersListed_ = int(lines.size());
     if (!lines.isEmpty()) {
         fillList(lstFlyerList, lines, QString());

@@ -56,7 +56,7 @@ int runAdminListing(const QStringList& args, const QString& programFolder, Promp
             return 1;
         printLines(clubLines(clubs));
     } else if (command == QLatin1String("flyers")) {
-        std::vector<Flyer> flyers;
+        std::vector<FlyerListEntry> flyers;
         if (!opened(db, FlyersSlot, programFolder, prompts) ||
             reported(FlyerStore(db).list(args.value(1), flyers), prompts))
             return 1;

@@ -57,8 +57,17 @@ DbError FlyerStore::findOne(const Condition& where, Flyer& out) {
     return {};
 }
 
-DbError FlyerStore::list(const QString& search, std::vector<Flyer>& out) {
-    return read(search.isEmpty() ? Condition::all() : Condition::startsWith(kName, search), out);
+DbError FlyerStore::list(const QString& search, std::vector<FlyerListEntry>& out) {
+    out.clear();
+    RecordSet rs;
+    const Condition where =
+        search.isEmpty() ? Condition::all() : Condition::startsWith(kName, search);
+    if (const DbError e = db_.openRecords(slot_, kTable, where, rs, {kId, kName})) return e;
+    out.reserve(size_t(rs.count()));
+    const int id = rs.columnIndex(kId), name = rs.columnIndex(kName);
+    for (rs.moveFirst(); !rs.eof(); rs.moveNext())
+        out.push_back({rs.valueAt(id).toLongLong(), rs.valueAt(name).toString()});
+    return {};
 }
 
 DbError FlyerStore::find(qint64 flyerId, Flyer& out) {

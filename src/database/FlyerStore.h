@@ -19,13 +19,20 @@
 
 namespace tarvel {
 
+// A line of a flyer list: the lists show the name and remember the id, and nothing else.
+struct FlyerListEntry {
+    qint64 FlyerID = 0;
+    QString Name;
+};
+
 class FlyerStore {
   public:
     explicit FlyerStore(AdminDatabase& db, Slot slot = FlyersSlot) : db_(db), slot_(slot) {}
 
     // Flyers whose name begins with search, without regard to case (all when search is
-    // empty), in stored order.
-    DbError list(const QString& search, std::vector<Flyer>& out);
+    // empty), in stored order. Only the two columns a list shows are read: reading all
+    // nine of 5,000 flyers made the flyer window's load a quarter slower.
+    DbError list(const QString& search, std::vector<FlyerListEntry>& out);
     // 3021 "No current record." when no flyer has that id.
     DbError find(qint64 flyerId, Flyer& out);
     // Only his name (read once per clocking by the report); 3021 as find.
