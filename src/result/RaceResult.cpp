@@ -378,7 +378,7 @@ RaceResult computeRaceResult(const RaceGroup& race, const GeoPosition& site,
                 const QString velocity =
                     bird.flightMs > 0 ? thousandths(roundedQuotient(Wide(*distanceMm) * 60 * 1000, bird.flightMs))
                                       : QStringLiteral("infinite");
-                notPlaced(QStringLiteral("velocity %1 m/min is not above 0 and at most %2 m/min")
+                notPlaced(QStringLiteral("velocity %1 m/min, outside 0 to %2 m/min")
                               .arg(velocity)
                               .arg(kMaxMetresPerMinute));
                 continue;
