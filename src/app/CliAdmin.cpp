@@ -21,12 +21,12 @@ bool opened(AdminDatabase& db, Slot slot, const QString& folder, Prompts& prompt
     return openedForCli(db, slot, folder, prompts);
 }
 
-bool reported(const DbError& e, Prompts& prompts) {
+}  // namespace
+
+bool reportedFailure(const DbError& e, Prompts& prompts) {
     if (e) prompts.message(failureText(e));
     return bool(e);
 }
-
-}  // namespace
 
 // The program's own diagnosis when the file cannot be used at all.
 bool openedForCli(AdminDatabase& db, Slot slot, const QString& folder, Prompts& prompts) {
@@ -37,6 +37,13 @@ bool openedForCli(AdminDatabase& db, Slot slot, const QString& folder, Prompts& 
     else
         prompts.message(failureText(e));
     return false;
+}
+
+std::optional<Flyer> flyerForCli(AdminDatabase& db, const QString& name, Prompts& prompts) {
+    std::optional<Flyer> flyer;
+    if (reportedFailure(FlyerStore(db).findByName(name, flyer), prompts)) return std::nullopt;
+    if (!flyer) prompts.message(QStringLiteral("No flyer is named \"%1\".").arg(name));
+    return flyer;
 }
 
 int runAdminListing(const QStringList& args, const QString& programFolder, Prompts& prompts) {
@@ -52,13 +59,13 @@ int runAdminListing(const QStringList& args, const QString& programFolder, Promp
     if (command == QLatin1String("clubs")) {
         std::vector<Club> clubs;
         if (!opened(db, ClubsSlot, programFolder, prompts) ||
-            reported(ClubStore(db).listAll(clubs), prompts))
+            reportedFailure(ClubStore(db).listAll(clubs), prompts))
             return 1;
         printLines(clubLines(clubs));
     } else if (command == QLatin1String("flyers")) {
         std::vector<FlyerListEntry> flyers;
         if (!opened(db, FlyersSlot, programFolder, prompts) ||
-            reported(FlyerStore(db).list(args.value(1), flyers), prompts))
+            reportedFailure(FlyerStore(db).list(args.value(1), flyers), prompts))
             return 1;
         printLines(flyerLines(flyers));
     } else if (command == QLatin1String("birds")) {
@@ -66,20 +73,16 @@ int runAdminListing(const QStringList& args, const QString& programFolder, Promp
         if (!opened(db, FlyersSlot, programFolder, prompts) ||
             !opened(db, BirdsSlot, programFolder, prompts))
             return 1;
-        std::optional<Flyer> flyer;
-        if (reported(FlyerStore(db).findByName(name, flyer), prompts)) return 1;
-        if (!flyer) {
-            prompts.message(QStringLiteral("No flyer is named \"%1\".").arg(name));
-            return 1;
-        }
+        const std::optional<Flyer> flyer = flyerForCli(db, name, prompts);
+        if (!flyer) return 1;
         std::vector<Bird> birds;
-        if (reported(BirdStore(db).birdsOf(flyer->FlyerID, birds), prompts)) return 1;
+        if (reportedFailure(BirdStore(db).birdsOf(flyer->FlyerID, birds), prompts)) return 1;
         const PigeonColourTable colours;
         printLines(birdLines(birds, colours));
     } else {
         std::vector<LiberationPoint> points;
         if (!opened(db, OrteSlot, programFolder, prompts) ||
-            reported(LiberationStore(db).list(points), prompts))
+            reportedFailure(LiberationStore(db).list(points), prompts))
             return 1;
         printLines(orteLines(points));
     }

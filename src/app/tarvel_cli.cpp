@@ -10,6 +10,7 @@
 #include "CliAdmin.h"
 #include "CliImport.h"
 #include "CliMaintenance.h"
+#include "CliPositions.h"
 #include "CliRace.h"
 #include "CliReport.h"
 #include "CliResult.h"
@@ -50,6 +51,7 @@ int usage() {
         "       tarvel-cli [--port N] [--settings FILE] receive-birds [--add-owner]\n"
         "       tarvel-cli [--port N] [--settings FILE] send-liberations\n"
         "       tarvel-cli clubs | flyers [SEARCH] | birds \"FLYER NAME\" | liberations\n"
+        "       tarvel-cli set-loft \"FLYER NAME\" LAT LON | set-site \"SITE NAME\" LAT LON | lofts | sites\n"
         "       tarvel-cli races [DIR]\n"
         "       tarvel-cli import-dos S-FILE --club \"CLUB NAME\" [--flyer \"FLYER NAME\"]...\n"
         "       tarvel-cli compact | repair | backups | restore BACKUP [--yes]\n"
@@ -77,6 +79,14 @@ int usage() {
         "  flyers      the flyer list, or the flyers whose name begins with SEARCH\n"
         "  birds       the bird list of the flyer of that name\n"
         "  liberations the liberation points\n"
+        "  set-loft    store (or replace) the position of the flyer's loft; set-site: of the\n"
+        "              release site of that name (as race headers carry it, any letter case)\n"
+        "              LAT, LON: decimal degrees (\"51.219389\", \"-1.5\") or degrees, minutes and\n"
+        "              seconds with a hemisphere (\"51:13:09.8N\", \"4 24 09.0 E\"); prints the\n"
+        "              stored line as lofts/sites list it\n"
+        "  lofts       every flyer with his loft: name, latitude and longitude as typed, decimal\n"
+        "              degrees, apart by tabs (\"no position\" when he has none); sites: the same\n"
+        "              for the release sites\n"
         "  trv         save the memory module as a race file in the race data folder\n"
         "              (TARVEL_TRV_DIR, else ~/TRV) and print its path; when the file\n"
         "              exists, --replace replaces it, --alternative saves under the\n"
@@ -200,6 +210,8 @@ int main(int argc, char** argv) {
     if (const int imported = runImportDos(rest, programFolder(), prompts, backup); imported >= 0)
         return imported;
 
+    if (const int done = runPositionsCommand(rest, programFolder(), prompts); done >= 0)
+        return done == 2 ? usage() : done;
     if (const int listed = runRaceListing(rest, prompts); listed >= 0) return listed;
     if (const int done = runMaintenanceCommand(rest, programFolder(), prompts); done >= 0)
         return done;

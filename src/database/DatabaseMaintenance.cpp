@@ -29,8 +29,26 @@ namespace tarvel {
 
 namespace {
 
-const QStringList kTables = {QStringLiteral("clubs"), QStringLiteral("flyerlist"),
-                             QStringLiteral("birds"), QStringLiteral("orte")};
+// Every table of ours, with the schema step that brought it: a file of an earlier step has
+// only the tables up to its own (a file that never recorded its step has those of step 1).
+struct OurTable {
+    QString name;
+    int step;
+};
+const std::vector<OurTable> kTables = {{QStringLiteral("clubs"), 1},
+                                       {QStringLiteral("flyerlist"), 1},
+                                       {QStringLiteral("birds"), 1},
+                                       {QStringLiteral("orte"), 1},
+                                       {QStringLiteral("loft_positions"), 5},
+                                       {QStringLiteral("site_positions"), 5}};
+
+// The tables a file at that schema step has.
+QStringList tablesAt(qint64 userVersion) {
+    QStringList names;
+    for (const OurTable& t : kTables)
+        if (t.step <= std::max<qint64>(userVersion, 1)) names << t.name;
+    return names;
+}
 constexpr int kDamaged = 11;  // the engine's number for a malformed file
 // Beside the repair's working file: the damaged file's copy whose schema was put right.
 constexpr char kDamagedCopySuffix[] = "-source";
@@ -116,7 +134,7 @@ DbError readFacts(FileConnection& c, FileFacts& facts) {
     if (q.lastError().isValid()) return dbErrorFrom(q.lastError());
     facts.schema.sort();
     facts.rows.clear();
-    for (const QString& table : kTables) {
+    for (const QString& table : tablesAt(facts.userVersion)) {
         if (DbError e = c.value(QStringLiteral("SELECT count(*) FROM ") + table, v)) return e;
         facts.rows[table] = v.toLongLong();
     }
@@ -286,10 +304,11 @@ DbError storedColumns(FileConnection& c, const QString& table, QStringList& name
 // it no longer parses, had a byte of its text changed. Such entries are put right from the
 // new file's schema in a copy of the damaged file (the file itself is never written), and
 // the rows are read from the copy. made: a copy was needed.
-DbError describeAgain(FileConnection& old, FileConnection& work, const QString& copy, bool& made) {
+DbError describeAgain(FileConnection& old, FileConnection& work, const QStringList& tables,
+                      const QString& copy, bool& made) {
     made = false;
     QStringList wrong;
-    for (const QString& table : kTables) {
+    for (const QString& table : tables) {
         QStringList theirs, mine;
         storedColumns(old, table, theirs);
         if (DbError e = storedColumns(work, table, mine)) return e;
@@ -660,8 +679,14 @@ DbError recoverRows(const QString& damaged, const QString& work, RepairResult& r
     } copy{work + QLatin1String(kDamagedCopySuffix)};
     std::optional<FileConnection> old(std::in_place, damaged, FileConnection::Mode::ReadOnly);
     DbError unread = openDamaged(*old);
+    // The header says the file's step, and so which tables it has: a file of an earlier step
+    // lacks the later tables, which are then not lost but were never there.
+    QVariant version = currentSchemaVersion();
+    if (!unread && old->value(QStringLiteral("PRAGMA user_version"), version))
+        version = currentSchemaVersion();
+    const QStringList tables = tablesAt(version.toLongLong());
     bool described = false;
-    if (!unread) unread = describeAgain(*old, w, copy.path, described);
+    if (!unread) unread = describeAgain(*old, w, tables, copy.path, described);
     if (!unread && described) {
         old.emplace(copy.path, FileConnection::Mode::ReadOnly);
         unread = openDamaged(*old);
@@ -670,8 +695,8 @@ DbError recoverRows(const QString& damaged, const QString& work, RepairResult& r
         return {unread.number, QStringLiteral("Nothing can be read back from '%1': %2")
                                    .arg(damaged, unread.description)};
 
-    for (const QString& table : kTables) {
-        {
+    for (const QString& table : tablesAt(currentSchemaVersion())) {
+        if (tables.contains(table)) {
             TableRecovery recovery(*old, w, table, result);
             if (DbError e = recovery.run()) return e;
         }
@@ -689,7 +714,7 @@ DbError recoverRows(const QString& damaged, const QString& work, RepairResult& r
             given.append({sequences.value(0).toString(), sequences.value(1).toLongLong()});
     sequences.finish();
     for (const auto& [name, seq] : given) {
-        if (!kTables.contains(name, Qt::CaseInsensitive)) continue;
+        if (!tables.contains(name, Qt::CaseInsensitive)) continue;
         QSqlQuery q(w.database());
         q.prepare(
             QStringLiteral("UPDATE sqlite_sequence SET seq = max(seq, ?) WHERE name = ? "

@@ -1,6 +1,7 @@
 #include "FlyerStore.h"
 
 #include "ClubStore.h"
+#include "PositionStore.h"
 
 namespace tarvel {
 
@@ -135,6 +136,7 @@ DbError FlyerStore::moveToClub(qint64 flyerId, qint64 clubId) {
 
 DbError FlyerStore::removeWithBirds(qint64 flyerId) {
     return db_.inTransaction(slot_, [&]() -> DbError {
+        if (const DbError e = PositionStore(db_, slot_).clearLoft(flyerId)) return e;
         if (const DbError e = db_.deleteRows(
                 slot_, QStringLiteral("birds"),
                 Condition::equals(QStringLiteral("BirdFlyerID"), flyerId)))

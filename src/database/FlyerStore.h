@@ -6,7 +6,8 @@
 // Flyer names are unique without regard to letter case, since every window finds a
 // flyer by name: add and edit test that and store in one transaction, and that test is
 // the only one of its kind. A flyer is deleted with all his birds, in one transaction:
-// birds without their flyer could never be listed or removed.
+// birds without their flyer could never be listed or removed. His loft's position goes
+// with him.
 //
 // The store runs on one slot's connection (the flyers slot unless told otherwise) and
 // opens nothing: the window or job that uses it holds the slot open.
@@ -52,7 +53,7 @@ class FlyerStore {
     DbError edit(const Flyer& flyer, bool& nameTaken);
     // Only the club changes; 3021 "No current record." when the flyer is gone.
     DbError moveToClub(qint64 flyerId, qint64 clubId);
-    // The flyer and all his birds, or neither.
+    // The flyer with all his birds and his loft's position, or none of them.
     DbError removeWithBirds(qint64 flyerId);
 
     // The owner of a received inventory: the flyer of that name, or, with addInFirstClub,

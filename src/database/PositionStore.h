@@ -45,6 +45,8 @@ class PositionStore {
     DbError listSites(std::vector<SitePosition>& out);
 
   private:
+    // The position of the first row of table that matches where, nullopt when none does.
+    DbError readOne(const QString& table, const Condition& where, std::optional<GeoPosition>& out);
     AdminDatabase& db_;
     Slot slot_;
 };

@@ -10,17 +10,12 @@ namespace tarvel {
 
 namespace {
 
-const QStringList kTables{"clubs", "flyerlist", "birds", "orte"};
+const QStringList kTables{"clubs", "flyerlist", "birds", "orte", "loft_positions",
+                          "site_positions"};
 
 bool isIdentifier(const QString& name) {
     static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
     return re.match(name).hasMatch();
-}
-
-QString rtrimmed(const QString& text) {
-    qsizetype n = text.size();
-    while (n > 0 && text.at(n - 1) == u' ') --n;
-    return text.left(n);
 }
 
 // The generated key column of a name column; empty for any other column.
@@ -29,6 +24,8 @@ QString nameKeyColumn(const QString& column) {
         return QStringLiteral("NameKey");
     if (column.compare(QStringLiteral("ClubName"), Qt::CaseInsensitive) == 0)
         return QStringLiteral("ClubNameKey");
+    if (column.compare(QStringLiteral("SiteName"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("SiteNameKey");
     return {};
 }
 
@@ -49,6 +46,12 @@ QString prefixEnd(const QString& prefix) {
 }
 
 }  // namespace
+
+QString withoutTrailingBlanks(const QString& text) {
+    qsizetype n = text.size();
+    while (n > 0 && text.at(n - 1) == u' ') --n;
+    return text.left(n);
+}
 
 QString foldName(const QString& name) {
     QString folded = name;
@@ -101,7 +104,7 @@ Condition Condition::equals(const QString& column, const QVariant& value) {
 Condition Condition::nameEquals(const QString& column, const QString& name) {
     const QString key = nameKeyColumn(column);
     if (key.isEmpty()) return Condition(QString(), {}, false);
-    return Condition(key + QStringLiteral(" = ?"), {foldName(rtrimmed(name))});
+    return Condition(key + QStringLiteral(" = ?"), {foldName(withoutTrailingBlanks(name))});
 }
 
 Condition Condition::startsWith(const QString& column, const QString& text) {

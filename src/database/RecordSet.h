@@ -21,6 +21,8 @@ namespace tarvel {
 // Latin-1 and match only themselves; characters beyond Latin-1 are left as they are. This is
 // the folding of the database's name keys (schema.sql), done on the text looked for.
 QString foldName(const QString& name);
+// Names are compared, and site names stored, without the blanks that fill them at the end.
+QString withoutTrailingBlanks(const QString& text);
 // The capitals of a band over Latin-1: a-z and 224 to 254 (not 247, the division sign) become
 // the capitals 32 below them; every other character stays, so that no letter gets a capital
 // outside the clock's character set ("ÿ") or grows into two ("ß").
@@ -34,9 +36,10 @@ class Condition {
     static Condition all();
     // column = value
     static Condition equals(const QString& column, const QVariant& value);
-    // These two take the name columns only (clubs.ClubName, flyerlist.Name; any other column
-    // makes an invalid condition) and compare through the names' keys: without regard to case
-    // (foldName) and without trailing blanks, on the key's index.
+    // These two take the name columns only (clubs.ClubName, flyerlist.Name,
+    // site_positions.SiteName; any other column makes an invalid condition) and compare
+    // through the names' keys: without regard to case (foldName) and without trailing blanks,
+    // on the key's index.
     // The column's name equals name.
     static Condition nameEquals(const QString& column, const QString& name);
     // The column's name begins with text; no character of text is a wildcard.
@@ -63,7 +66,7 @@ using FieldValues = std::vector<std::pair<QString, QVariant>>;
 
 class RecordSet {
   public:
-    // The four tables; any other name is refused.
+    // The four tables and the two of positions; any other name is refused.
     static bool isKnownTable(const QString& table);
 
     // The whole table, rows in insertion order.

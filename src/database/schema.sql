@@ -149,3 +149,42 @@ ALTER TABLE birds ADD COLUMN BandKey TEXT GENERATED ALWAYS AS (
     ) VIRTUAL;
 CREATE INDEX birds_band ON birds (BandKey);
 PRAGMA user_version = 4;
+
+-- ---- Step 5: where the lofts and the release sites are ----
+-- Two tables of their own beside the four, whose columns stay as they are. A loft is his
+-- flyer's (one row per FlyerID); a site is known by the liberation point's name as race
+-- headers carry it, compared as names are: one key per name, folded as in step 2, and unique.
+-- The text is kept as the user typed it, the decimal degrees beside it.
+CREATE TABLE loft_positions (
+    FlyerID       INTEGER PRIMARY KEY,
+    LatitudeText  TEXT,
+    LongitudeText TEXT,
+    Latitude      REAL,
+    Longitude     REAL
+);
+
+CREATE TABLE site_positions (
+    SiteName      TEXT COLLATE NOCASE,
+    LatitudeText  TEXT,
+    LongitudeText TEXT,
+    Latitude      REAL,
+    Longitude     REAL,
+    SiteNameKeyPart TEXT GENERATED ALWAYS AS (
+        replace(replace(replace(replace(replace(replace(replace(replace(
+        replace(replace(replace(replace(replace(replace(replace(replace(lower(rtrim(SiteName)),
+        char(192), char(224)), char(193), char(225)), char(194), char(226)), char(195), char(227)),
+        char(196), char(228)), char(197), char(229)), char(198), char(230)), char(199), char(231)),
+        char(200), char(232)), char(201), char(233)), char(202), char(234)), char(203), char(235)),
+        char(204), char(236)), char(205), char(237)), char(206), char(238)), char(207), char(239))
+    ) VIRTUAL,
+    SiteNameKey TEXT GENERATED ALWAYS AS (
+        replace(replace(replace(replace(replace(replace(replace(replace(
+        replace(replace(replace(replace(replace(replace(SiteNameKeyPart,
+        char(208), char(240)), char(209), char(241)), char(210), char(242)), char(211), char(243)),
+        char(212), char(244)), char(213), char(245)), char(214), char(246)), char(216), char(248)),
+        char(217), char(249)), char(218), char(250)), char(219), char(251)), char(220), char(252)),
+        char(221), char(253)), char(222), char(254))
+    ) VIRTUAL
+);
+CREATE UNIQUE INDEX site_positions_name_key ON site_positions (SiteNameKey);
+PRAGMA user_version = 5;

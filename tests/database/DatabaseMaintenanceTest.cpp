@@ -33,6 +33,12 @@ using test::contentsOf;
 using test::FileContents;
 using test::RawFile;
 
+// A loft and a release site, in the tables of the positions.
+const char* const kLoftAndSite[] = {
+    "INSERT INTO loft_positions VALUES (7, '51:13:09.8N', '4 24 09.0 E', 51.2193889, 4.4025)",
+    "INSERT INTO site_positions (SiteName, LatitudeText, LongitudeText, Latitude, Longitude) "
+    "VALUES ('Orléans', '47.9', '1.9', 47.9, 1.9)"};
+
 struct Maintenance : ::testing::Test {
     QTemporaryDir folder;
     QString path = DatabasePathFor(folder.path());
@@ -109,8 +115,10 @@ TEST_F(Maintenance, CompactionDropsTheFreeSpaceAndKeepsEverythingTheFileHolds) {
         RawFile f(path);
         f.exec("DELETE FROM birds WHERE BirdFlyerID > 20");
         f.exec("DELETE FROM flyerlist WHERE FlyerID > 20");
+        for (const char* sql : kLoftAndSite) f.exec(sql);
     }
     const FileContents before = contentsOf(path);
+    ASSERT_EQ(before.rows["site_positions"].size(), 1);
     const QByteArray bytesBefore = bytesOf(path);
     ASSERT_GT(RawFile(path).value("PRAGMA freelist_count").toInt(), 0);
 
@@ -375,6 +383,7 @@ TEST_F(Maintenance, RepairReadsBackEveryRowOffThePagesThatStillRead) {
         RawFile f(path);
         f.exec("INSERT INTO flyerlist (ClubID, Name) VALUES (1, 'Gone Again')");
         f.exec("DELETE FROM flyerlist WHERE FlyerID = 41");
+        for (const char* sql : kLoftAndSite) f.exec(sql);
     }
     const QByteArray intact = bytesOf(path);
     const FileContents original = contentsOf(path);
@@ -386,7 +395,7 @@ TEST_F(Maintenance, RepairReadsBackEveryRowOffThePagesThatStillRead) {
     const QList<test::Page> ortePages = test::pagesOf(path, "orte", "leaf");
     ASSERT_EQ(flyerPages.size(), 1);
     ASSERT_EQ(ortePages.size(), 1);
-    const qint64 total = 2 + 40 + 4000 + 2;
+    const qint64 total = 2 + 40 + 4000 + 2 + 2;
     // A repaired file has the schema of a new one: every step, every key and index.
     QTemporaryDir reference;
     ASSERT_FALSE(createAdminDatabase(reference.filePath("fresh.mdb")));
@@ -459,7 +468,7 @@ TEST_F(Maintenance, RepairGoesOnPastEveryRowThatBytesChangedAtRandomMadeUnreadab
     };
     // Rows that read but whose copy fails, schema entries that no longer parse, damage
     // spread over many pages.
-    for (const Case& c : {Case{18, 25}, Case{20, 12}, Case{29, 12}, Case{31, 50}}) {
+    for (const Case& c : {Case{18, 25}, Case{20, 12}, Case{28, 12}, Case{31, 50}}) {
         SCOPED_TRACE(testing::Message() << c.bytes << " bytes, seed " << c.seed);
         for (const QString& f : QDir(folder.path()).entryList(QDir::Files))
             QFile::remove(inFolder(f));

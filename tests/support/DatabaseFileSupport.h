@@ -100,7 +100,8 @@ struct FileContents {
 inline FileContents contentsOf(const QString& path) {
     RawFile f(path);
     FileContents c;
-    for (const char* table : {"clubs", "flyerlist", "birds", "orte"})
+    for (const char* table :
+         {"clubs", "flyerlist", "birds", "orte", "loft_positions", "site_positions"})
         c.rows[QLatin1String(table)] = f.rows(
             QStringLiteral("SELECT rowid, * FROM %1 ORDER BY rowid").arg(QLatin1String(table)));
     c.schema =
