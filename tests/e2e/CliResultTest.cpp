@@ -18,17 +18,21 @@ namespace {
 
 const GeoPosition kJfk{"40.6", "-73.8", 40.6, -73.8}, kLhr{"51.6", "-0.5", 51.6, -0.5};
 
-// Flyers by flyer number in club "12" is what the headers below carry; each at LHR, the
-// site "JFK" at JFK.
-void storeFlyersAndSite(const QString& home, const QList<std::pair<int, QString>>& flyers, int club) {
+// Flyers by flyer number in club 12, as the headers below carry them; with positions,
+// each loft at LHR and the site "JFK" at JFK.
+void storeFlyers(const QString& home, const QList<std::pair<int, QString>>& flyers, bool withPositions) {
     ASSERT_FALSE(createAdminDatabase(DatabasePathFor(home)));
     AdminDatabase db(home);
     ASSERT_FALSE(db.OpenAdminDatabase(FlyersSlot, "vbdemoworkspace"));
     for (const auto& [id, name] : flyers) {
-        ASSERT_FALSE(db.insertRow(FlyersSlot, "flyerlist", {{"FlyerID", id}, {"ClubID", club}, {"Name", name}}));
-        ASSERT_FALSE(PositionStore(db).setLoft(id, kLhr));
+        ASSERT_FALSE(db.insertRow(FlyersSlot, "flyerlist", {{"FlyerID", id}, {"ClubID", 12}, {"Name", name}}));
+        if (withPositions) {
+            ASSERT_FALSE(PositionStore(db).setLoft(id, kLhr));
+        }
     }
-    ASSERT_FALSE(PositionStore(db).setSite("JFK", kJfk));
+    if (withPositions) {
+        ASSERT_FALSE(PositionStore(db).setSite("JFK", kJfk));
+    }
 }
 
 // A race header of club 12: flyer, set, verified and clock times (mmddyyhhmmss), race
@@ -70,7 +74,7 @@ struct CliResult : ::testing::Test {
 };
 
 TEST_F(CliResult, ThreeHandMadeLofts) {
-    storeFlyersAndSite(dir.path(), {{1, "ADAMS"}, {2, "BAKER"}, {3, "CLARK"}}, 12);
+    storeFlyers(dir.path(), {{1, "ADAMS"}, {2, "BAKER"}, {3, "CLARK"}}, true);
     ASSERT_TRUE(QDir().mkpath(races));
     writeFile(races + "/04120712.001", {header("001", "051526040000", "051526040046"),
                                         "AU26ABCD000101" "1" "040023" "0513"});
@@ -127,7 +131,15 @@ TEST_F(CliResult, ThreeHandMadeLofts) {
 }
 
 TEST_F(CliResult, RaceFilesSavedFromTheClock) {
-    storeFlyersAndSite(dir.path(), {{45, "MULLER J"}, {46, "NOVAK P"}}, 12);
+    // Positions typed as a user types them, in degrees, minutes and seconds: LHR is 51.6 N
+    // 0.5 W, JFK 40.6 N 73.8 W.
+    storeFlyers(dir.path(), {{45, "MULLER J"}, {46, "NOVAK P"}}, false);
+    for (const QStringList& set : {QStringList{"set-loft", "MULLER J", "51:36:00N", "0 30 00.0 W"},
+                                   QStringList{"set-loft", "NOVAK P", "51°36′00″N", "0:30:00W"},
+                                   QStringList{"set-site", "JFK", "40:36:00.0N", "73:48:00W"}}) {
+        const CliRun stored = runCli(set, {{"TARVEL_HOME", dir.path()}});
+        ASSERT_EQ(stored.exitCode, 0) << stored.err.toStdString();
+    }
     for (const char* scenario : {"loft-a.sim", "loft-b.sim"}) {
         ClockSimProcess sim(ini, {"--scenario", QStringLiteral(TARVEL_TEST_DATA "/result/") + scenario});
         ASSERT_TRUE(sim.started()) << sim.errorText().toStdString();
