@@ -27,14 +27,23 @@ struct RaceFolder {
         for (int loft = 0; loft < kLofts; ++loft) {
             const QByteArray flyer = QByteArray::number(loft).rightJustified(3, '0');
             const QByteArray fast = QByteArray::number(loft % 50).rightJustified(2, '0');
-            QByteArray text = "123405" "01" + flyer + "00012345" "051326040000" "051426200000" "0514262000" +
-                              fast + "03 05/13 BENCHPT 00\r\n";
+            QByteArray text =
+                "123405"
+                "01" +
+                flyer +
+                "00012345"
+                "051326040000"
+                "051426200000"
+                "0514262000" +
+                fast + "03 05/13 BENCHPT 00\r\n";
             for (int b = 0; b < kClockingsEach; ++b) {
                 const int seconds = 9 * 3600 + loft * 7 + b * 11;  // from 09:00, within the day
-                const QByteArray time = QByteArray::number(seconds / 3600).rightJustified(2, '0') +
-                                        QByteArray::number(seconds / 60 % 60).rightJustified(2, '0') +
-                                        QByteArray::number(seconds % 60).rightJustified(2, '0');
-                text += "AU26B" + flyer + QByteArray::number(b).rightJustified(6, '0') + "0" + time + "0514\r\n";
+                const QByteArray time =
+                    QByteArray::number(seconds / 3600).rightJustified(2, '0') +
+                    QByteArray::number(seconds / 60 % 60).rightJustified(2, '0') +
+                    QByteArray::number(seconds % 60).rightJustified(2, '0');
+                text += "AU26B" + flyer + QByteArray::number(b).rightJustified(6, '0') + "0" +
+                        time + "0514\r\n";
             }
             QFile file(folder.filePath(QString::fromLatin1("12340501." + flyer)));
             if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size()) std::abort();
@@ -58,7 +67,8 @@ void BM_ResultOf100LoftsOf1000Clockings(benchmark::State& state) {
         if (groups.size() != 1) state.SkipWithError("not one race");
         const RaceResult result = computeRaceResult(groups.first(), site, options, owners);
         const QByteArray csv = resultCsv(result);
-        if (result.placed.size() != kLofts * kClockingsEach || result.audit[0].correction != "corrected pro rata")
+        if (result.placed.size() != kLofts * kClockingsEach ||
+            result.audit[0].correction != "corrected pro rata")
             state.SkipWithError("not every bird placed");
         benchmark::DoNotOptimize(csv.data());
     }

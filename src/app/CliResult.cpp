@@ -42,8 +42,12 @@ std::optional<ResultCommand> parse(const QStringList& args) {
             // Read as date and time apart: a clock reading has no time zone, so no local
             // daylight-saving gap may make it invalid.
             const QStringList parts = args[++i].split(QLatin1Char(' '), Qt::SkipEmptyParts);
-            const QDate day = parts.size() == 2 ? QDate::fromString(parts[0], QStringLiteral("MM/dd/yyyy")) : QDate();
-            const QTime time = parts.size() == 2 ? QTime::fromString(parts[1], QStringLiteral("HH:mm:ss")) : QTime();
+            const QDate day = parts.size() == 2
+                                  ? QDate::fromString(parts[0], QStringLiteral("MM/dd/yyyy"))
+                                  : QDate();
+            const QTime time = parts.size() == 2
+                                   ? QTime::fromString(parts[1], QStringLiteral("HH:mm:ss"))
+                                   : QTime();
             c.options.liberation = QDateTime(day, time, Qt::UTC);
             ok = day.isValid() && time.isValid();
         } else if (a == QLatin1String("--dead-time") && hasValue) {
@@ -52,7 +56,8 @@ std::optional<ResultCommand> parse(const QStringList& args) {
         } else if (a == QLatin1String("--unit") && hasValue) {
             const QString unit = args[++i];
             ok = unit == QLatin1String("m") || unit == QLatin1String("yd");
-            c.options.unit = unit == QLatin1String("yd") ? DistanceUnit::Yards : DistanceUnit::Metres;
+            c.options.unit =
+                unit == QLatin1String("yd") ? DistanceUnit::Yards : DistanceUnit::Metres;
         } else if (a == QLatin1String("--no-correction")) {
             noCorrection = true;
             c.options.correction = Correction::None;
@@ -70,7 +75,8 @@ std::optional<ResultCommand> parse(const QStringList& args) {
         }
         if (!ok) return std::nullopt;
     }
-    if (c.race < 0 || !c.date.isValid() || !c.options.liberation.isValid() || (noCorrection && correctOver))
+    if (c.race < 0 || !c.date.isValid() || !c.options.liberation.isValid() ||
+        (noCorrection && correctOver))
         return std::nullopt;
     return c;
 }
@@ -88,7 +94,9 @@ int runResultCli(const QStringList& args, const QString& programFolder, Prompts&
     if (!command) return 2;
     const QString folder = command->folder.isEmpty() ? raceDataFolder() : command->folder;
     if (!isLocalDirectory(folder)) {
-        console.message(QStringLiteral("The folder %1 does not exist.").arg(QDir::toNativeSeparators(folder)), kTitle);
+        console.message(
+            QStringLiteral("The folder %1 does not exist.").arg(QDir::toNativeSeparators(folder)),
+            kTitle);
         return 1;
     }
 
@@ -113,10 +121,12 @@ int runResultCli(const QStringList& args, const QString& programFolder, Prompts&
     if (matching.size() > 1) {
         QStringList lines;
         for (const RaceGroup& g : matching) lines << g.choiceLine();
-        console.message(QStringLiteral("Race %1 of %2 has more than one liberation point in the race files:\n%3")
-                            .arg(command->race)
-                            .arg(QString::fromLatin1(raceDate), lines.join(QLatin1Char('\n'))),
-                        kTitle);
+        console.message(
+            QStringLiteral(
+                "Race %1 of %2 has more than one liberation point in the race files:\n%3")
+                .arg(command->race)
+                .arg(QString::fromLatin1(raceDate), lines.join(QLatin1Char('\n'))),
+            kTitle);
         return 1;
     }
     const RaceGroup& race = matching.first();
@@ -129,13 +139,15 @@ int runResultCli(const QStringList& args, const QString& programFolder, Prompts&
         return 1;
     }
     if (!site) {
-        console.message(QStringLiteral("The liberation point %1 has no position: store it with set-site.")
-                            .arg(QString::fromLatin1(race.key.site)),
-                        kTitle);
+        console.message(
+            QStringLiteral("The liberation point %1 has no position: store it with set-site.")
+                .arg(QString::fromLatin1(race.key.site)),
+            kTitle);
         return 1;
     }
 
-    const RaceResult result = computeRaceResult(race, *site, command->options, databaseLoftOwners(db));
+    const RaceResult result =
+        computeRaceResult(race, *site, command->options, databaseLoftOwners(db));
     const QByteArray csv = resultCsv(result);
     std::fwrite(csv.constData(), 1, size_t(csv.size()), stdout);
     std::fflush(stdout);
@@ -143,12 +155,14 @@ int runResultCli(const QStringList& args, const QString& programFolder, Prompts&
     for (const LoftAudit& a : result.audit) printError(QStringLiteral("  ") + a.line());
     if (!result.notPlaced.isEmpty()) printError(QStringLiteral("Not placed:"));
     for (const NotPlacedBird& b : result.notPlaced)
-        printError(QStringLiteral("  %1  %2  %3").arg(b.flyer, QString::fromLatin1(b.band), b.reason));
+        printError(
+            QStringLiteral("  %1  %2  %3").arg(b.flyer, QString::fromLatin1(b.band), b.reason));
 
     if (!command->pdf.isEmpty()) {
         // The printed result's layout belongs to the result window, which does not yet
         // exist in this build: the command says so rather than write a page of its own.
-        console.message(QStringLiteral("The result cannot be written as PDF by this program yet."), kTitle);
+        console.message(QStringLiteral("The result cannot be written as PDF by this program yet."),
+                        kTitle);
         return 1;
     }
     return 0;

@@ -31,7 +31,8 @@ std::optional<LoadedRaceFile> loadRaceFile(const QString& path, QString* error) 
     if (opened != OpenedFile::Open) {
         if (error)
             *error = opened == OpenedFile::Missing
-                         ? QStringLiteral("The race file %1 was not found.").arg(QDir::toNativeSeparators(path))
+                         ? QStringLiteral("The race file %1 was not found.")
+                               .arg(QDir::toNativeSeparators(path))
                          : QStringLiteral("The race file %1 could not be read: %2")
                                .arg(QDir::toNativeSeparators(path), reason);
         return std::nullopt;
@@ -60,8 +61,9 @@ std::optional<LoadedRaceFile> loadRaceFile(const QString& path, QString* error) 
     }
     if (lists.RaceCount() == 0) {
         if (error)
-            *error = QStringLiteral("The race file %1 holds no race or training header, so "
-                                    "there is no report to show.")
+            *error = QStringLiteral(
+                         "The race file %1 holds no race or training header, so "
+                         "there is no report to show.")
                          .arg(QDir::toNativeSeparators(path));
         return std::nullopt;
     }

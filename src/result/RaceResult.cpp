@@ -41,7 +41,8 @@ QString thousandths(qint64 value, int decimals = 3) {
     for (int i = 0; i < decimals; ++i) scale *= 10;
     const qint64 magnitude = std::llabs(value);
     return (value < 0 ? QStringLiteral("-") : QString()) + QString::number(magnitude / scale) +
-           QLatin1Char('.') + QStringLiteral("%1").arg(magnitude % scale, decimals, 10, QLatin1Char('0'));
+           QLatin1Char('.') +
+           QStringLiteral("%1").arg(magnitude % scale, decimals, 10, QLatin1Char('0'));
 }
 
 // A header time as the audit shows it; one that is no time shows as the file has it.
@@ -79,7 +80,8 @@ std::optional<QDateTime> clockedAt(const ArrivalRecord& a, const QDate& liberati
     if (!best.isValid() || std::llabs(liberationDay.daysTo(best)) > 182) {
         for (int year : {liberationDay.year() + 1, liberationDay.year() - 1}) {
             const QDate d(year, month, day);
-            if (d.isValid() && (!best.isValid() || std::llabs(liberationDay.daysTo(d)) < std::llabs(liberationDay.daysTo(best))))
+            if (d.isValid() && (!best.isValid() || std::llabs(liberationDay.daysTo(d)) <
+                                                       std::llabs(liberationDay.daysTo(best))))
                 best = d;
         }
     }
@@ -114,7 +116,7 @@ struct Candidate {
 // lofts' order never shows in the result.
 bool placedBefore(const Candidate& x, const Candidate& y) {
     const Wide lhs = Wide(x.bird.distance) * y.bird.flightMs,
-                   rhs = Wide(y.bird.distance) * x.bird.flightMs;
+               rhs = Wide(y.bird.distance) * x.bird.flightMs;
     if (lhs != rhs) return lhs > rhs;
     if (x.arrivalMs != y.arrivalMs) return x.arrivalMs < y.arrivalMs;
     if (x.bird.band != y.bird.band) return x.bird.band < y.bird.band;
@@ -141,10 +143,12 @@ QByteArray csvDateTime(const QDateTime& t, bool milliseconds) {
     const QDate d = t.date();
     const QTime c = t.time();
     char text[32];
-    const int n = milliseconds ? std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%03d", d.year(),
-                                               d.month(), d.day(), c.hour(), c.minute(), c.second(), c.msec())
-                               : std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", d.year(),
-                                               d.month(), d.day(), c.hour(), c.minute(), c.second());
+    const int n =
+        milliseconds
+            ? std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%03d", d.year(),
+                            d.month(), d.day(), c.hour(), c.minute(), c.second(), c.msec())
+            : std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", d.year(), d.month(),
+                            d.day(), c.hour(), c.minute(), c.second());
     return QByteArray(text, n);
 }
 
@@ -168,7 +172,8 @@ QList<RaceGroup> raceGroups(const QString& folder, QStringList* unreadable) {
     for (const RaceFileEntry& entry : listRaceFiles(folder)) {
         if (entry.training) continue;
         QString error;
-        const std::optional<LoadedRaceFile> loaded = loadRaceFile(QDir(folder).filePath(entry.fileName), &error);
+        const std::optional<LoadedRaceFile> loaded =
+            loadRaceFile(QDir(folder).filePath(entry.fileName), &error);
         if (!loaded) {
             if (unreadable) *unreadable << entry.fileName;
             continue;
@@ -179,7 +184,8 @@ QList<RaceGroup> raceGroups(const QString& folder, QStringList* unreadable) {
             if (blockKind(header.text) != BlockKind::RaceHeader) continue;
             LoftRace loft{entry.fileName, header, {}, {}};
             for (int i = 0; i < lists.ArrivalCount(); ++i)
-                if (lists.ArrivalRace[i] == r + 1) loft.arrivals << ArrivalRecord{lists.Arrivals[i]};
+                if (lists.ArrivalRace[i] == r + 1)
+                    loft.arrivals << ArrivalRecord{lists.Arrivals[i]};
             const RaceKey key{fieldNumber(header.raceNumber()), header.raceDate(),
                               withoutTrailingBlanks(header.raceName())};
             auto group = std::find_if(groups.begin(), groups.end(),
@@ -191,8 +197,9 @@ QList<RaceGroup> raceGroups(const QString& folder, QStringList* unreadable) {
             // The same header twice is the same module's race saved twice: the module's
             // records do not change after the knock-off, so one copy counts, the one
             // with the most records (a later save), else the first by name.
-            auto same = std::find_if(group->lofts.begin(), group->lofts.end(),
-                                     [&](const LoftRace& l) { return l.header.text == header.text; });
+            auto same =
+                std::find_if(group->lofts.begin(), group->lofts.end(),
+                             [&](const LoftRace& l) { return l.header.text == header.text; });
             if (same == group->lofts.end()) {
                 group->lofts << loft;
             } else if (loft.arrivals.size() > same->arrivals.size()) {
@@ -249,15 +256,19 @@ QString LoftAudit::line() const {
     if (knockOff.isEmpty()) {
         text += QStringLiteral(", no knock-off");
     } else {
-        text += QStringLiteral(", verified time ") + stop + QStringLiteral(", clock time ") + knockOff;
+        text +=
+            QStringLiteral(", verified time ") + stop + QStringLiteral(", clock time ") + knockOff;
         if (errorSeconds)
-            text += QStringLiteral(", error %1%2 s").arg(*errorSeconds > 0 ? "+" : "").arg(*errorSeconds);
+            text += QStringLiteral(", error %1%2 s")
+                        .arg(*errorSeconds > 0 ? "+" : "")
+                        .arg(*errorSeconds);
         if (errorPer24Hours)
             text += QStringLiteral(" (%1%2 s per 24 h)")
                         .arg(*errorPer24Hours > 0 ? "+" : "")
                         .arg(*errorPer24Hours, 0, 'f', 3);
     }
-    text += QStringLiteral("; ") + correction + QStringLiteral("; basketed %1, clocked %2").arg(basketed).arg(clocked);
+    text += QStringLiteral("; ") + correction +
+            QStringLiteral("; basketed %1, clocked %2").arg(basketed).arg(clocked);
     for (const QString& note : notes) text += QStringLiteral("; ") + note;
     return text;
 }
@@ -277,9 +288,10 @@ RaceResult computeRaceResult(const RaceGroup& race, const GeoPosition& site,
     QList<Loft> lofts;
     for (const LoftRace& l : race.lofts) {
         Loft loft{&l, owners ? owners(l.header) : LoftOwner{}, {}};
-        loft.flyer = loft.owner.known ? loft.owner.name
-                                      : QStringLiteral("Club %1 flyer %2")
-                                            .arg(latin1(l.header.clubNumber()), latin1(l.header.flyerNumber()));
+        loft.flyer = loft.owner.known
+                         ? loft.owner.name
+                         : QStringLiteral("Club %1 flyer %2")
+                               .arg(latin1(l.header.clubNumber()), latin1(l.header.flyerNumber()));
         lofts << loft;
     }
     std::stable_sort(lofts.begin(), lofts.end(), [](const Loft& x, const Loft& y) {
@@ -306,10 +318,12 @@ RaceResult computeRaceResult(const RaceGroup& race, const GeoPosition& site,
             audit.stop = headerTimeText(h.text, 32);
             audit.knockOff = headerTimeText(h.text, 44);
             if (!set || !verified || !clockTime) {
-                audit.correction = QStringLiteral("not corrected: a clock time of the header is unreadable");
+                audit.correction =
+                    QStringLiteral("not corrected: a clock time of the header is unreadable");
             } else if (set->secsTo(*verified) <= 0 || set->secsTo(*clockTime) <= 0) {
                 audit.errorSeconds = int(verified->secsTo(*clockTime));
-                audit.correction = QStringLiteral("not corrected: the knock-off is not after the setting");
+                audit.correction =
+                    QStringLiteral("not corrected: the knock-off is not after the setting");
             } else {
                 const int error = int(verified->secsTo(*clockTime));
                 audit.errorSeconds = error;
@@ -318,9 +332,11 @@ RaceResult computeRaceResult(const RaceGroup& race, const GeoPosition& site,
                     audit.correction = QStringLiteral("not corrected (no correction chosen)");
                 } else if (options.correction == Correction::ProRataOver &&
                            std::abs(error) <= options.correctOverSeconds) {
-                    audit.correction = QStringLiteral("not corrected: error within %1 s").arg(options.correctOverSeconds);
+                    audit.correction = QStringLiteral("not corrected: error within %1 s")
+                                           .arg(options.correctOverSeconds);
                 } else {
-                    clock = {true, set->toMSecsSinceEpoch(), set->secsTo(*verified), set->secsTo(*clockTime)};
+                    clock = {true, set->toMSecsSinceEpoch(), set->secsTo(*verified),
+                             set->secsTo(*clockTime)};
                     audit.correction = QStringLiteral("corrected pro rata");
                 }
             }
@@ -332,14 +348,17 @@ RaceResult computeRaceResult(const RaceGroup& race, const GeoPosition& site,
         audit.basketed = int(loft.race->arrivals.size());
         std::optional<qint64> distanceMm;
         if (loft.owner.known && loft.owner.loft)
-            distanceMm = qint64(std::llround(
-                geodesicMetres(site.latitude, site.longitude, loft.owner.loft->latitude, loft.owner.loft->longitude) *
-                1000.0));
+            distanceMm = qint64(
+                std::llround(geodesicMetres(site.latitude, site.longitude,
+                                            loft.owner.loft->latitude, loft.owner.loft->longitude) *
+                             1000.0));
         bool turnedYear = false;
         for (const ArrivalRecord& a : loft.race->arrivals) {
             if (!isClocked(a)) continue;
             ++audit.clocked;
-            auto notPlaced = [&](const QString& reason) { result.notPlaced << NotPlacedBird{loft.flyer, a.band(), reason}; };
+            auto notPlaced = [&](const QString& reason) {
+                result.notPlaced << NotPlacedBird{loft.flyer, a.band(), reason};
+            };
             if (!loft.owner.known) {
                 notPlaced(QStringLiteral("flyer not in the database"));
                 continue;
@@ -355,9 +374,11 @@ RaceResult computeRaceResult(const RaceGroup& race, const GeoPosition& site,
             }
             if (clocked->date().year() != liberationDay.year() && !turnedYear) {
                 turnedYear = true;
-                audit.notes << QStringLiteral("clockings of %1 taken as of %2, the year nearest the liberation")
-                                   .arg(clocked->date().toString(QStringLiteral("MM/dd")))
-                                   .arg(clocked->date().year());
+                audit.notes
+                    << QStringLiteral(
+                           "clockings of %1 taken as of %2, the year nearest the liberation")
+                           .arg(clocked->date().toString(QStringLiteral("MM/dd")))
+                           .arg(clocked->date().year());
             }
             PlacedBird bird;
             bird.flyer = loft.flyer;
@@ -366,26 +387,31 @@ RaceResult computeRaceResult(const RaceGroup& race, const GeoPosition& site,
             bird.arrival = clock.corrected(*clocked);
             bird.correctionMs = bird.clocked.msecsTo(bird.arrival);
             if (bird.arrival < options.liberation) {
-                notPlaced(QStringLiteral("clocked before the liberation (%1)")
-                              .arg(bird.arrival.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"))));
+                notPlaced(
+                    QStringLiteral("clocked before the liberation (%1)")
+                        .arg(bird.arrival.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"))));
                 continue;
             }
             bird.flightMs = options.liberation.msecsTo(bird.arrival) -
-                            (options.deadTime ? deadTimeOverlapMs(options.liberation, bird.arrival, *options.deadTime) : 0);
+                            (options.deadTime ? deadTimeOverlapMs(options.liberation, bird.arrival,
+                                                                  *options.deadTime)
+                                              : 0);
             // The bounds hold in metres per minute whatever the unit shown.
             if (bird.flightMs <= 0 || *distanceMm <= 0 ||
                 Wide(*distanceMm) * 60 > Wide(kMaxMetresPerMinute) * bird.flightMs) {
                 const QString velocity =
-                    bird.flightMs > 0 ? thousandths(roundedQuotient(Wide(*distanceMm) * 60 * 1000, bird.flightMs))
-                                      : QStringLiteral("infinite");
+                    bird.flightMs > 0
+                        ? thousandths(roundedQuotient(Wide(*distanceMm) * 60 * 1000, bird.flightMs))
+                        : QStringLiteral("infinite");
                 notPlaced(QStringLiteral("velocity %1 m/min, outside 0 to %2 m/min")
                               .arg(velocity)
                               .arg(kMaxMetresPerMinute));
                 continue;
             }
             // Thousandths of a yard from the whole millimetres: 1 yd = 914.4 mm exactly.
-            bird.distance = options.unit == DistanceUnit::Metres ? *distanceMm
-                                                                 : roundedQuotient(Wide(*distanceMm) * 10'000, 9'144);
+            bird.distance = options.unit == DistanceUnit::Metres
+                                ? *distanceMm
+                                : roundedQuotient(Wide(*distanceMm) * 10'000, 9'144);
             const qint64 arrivalMs = bird.arrival.toMSecsSinceEpoch();
             candidates << Candidate{std::move(bird), loft.race->fileName, arrivalMs};
         }
@@ -395,7 +421,9 @@ RaceResult computeRaceResult(const RaceGroup& race, const GeoPosition& site,
     std::sort(candidates.begin(), candidates.end(), placedBefore);
     for (int i = 0; i < candidates.size(); ++i) {
         PlacedBird bird = std::move(candidates[i].bird);
-        bird.place = (i > 0 && sameVelocity(result.placed.last(), bird)) ? result.placed.last().place : i + 1;
+        bird.place = (i > 0 && sameVelocity(result.placed.last(), bird))
+                         ? result.placed.last().place
+                         : i + 1;
         result.placed << bird;
     }
     return result;

@@ -10,7 +10,8 @@ LoftOwnerLookup databaseLoftOwners(AdminDatabase& db) {
     return [&db](const RaceHeader& header) {
         LoftOwner owner;
         Flyer flyer;
-        if (FlyerStore(db).findInClub(fieldNumber(header.clubNumber()), fieldNumber(header.flyerNumber()), flyer))
+        if (FlyerStore(db).findInClub(fieldNumber(header.clubNumber()),
+                                      fieldNumber(header.flyerNumber()), flyer))
             return owner;
         owner.known = true;
         owner.name = flyer.Name;

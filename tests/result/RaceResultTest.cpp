@@ -17,8 +17,8 @@ namespace {
 QByteArray header(const char* club, const char* flyer, const char* set, const char* verified,
                   const char* clock, const char* race = "03", const char* date = "05/13",
                   const char* site = "JFK") {
-    QByteArray h = QByteArray("1234") + "05" + club + flyer + "00012345" + set + verified + clock + race +
-                   " " + date + " " + QByteArray(site).leftJustified(8, ' ') + "00";
+    QByteArray h = QByteArray("1234") + "05" + club + flyer + "00012345" + set + verified + clock +
+                   race + " " + date + " " + QByteArray(site).leftJustified(8, ' ') + "00";
     EXPECT_EQ(h.size(), 74) << h.constData();
     return h;
 }
@@ -34,7 +34,9 @@ LoftRace loft(const QString& file, const QByteArray& h, const QList<QByteArray>&
     return l;
 }
 
-GeoPosition at(double lat, double lon) { return GeoPosition{QString::number(lat), QString::number(lon), lat, lon}; }
+GeoPosition at(double lat, double lon) {
+    return GeoPosition{QString::number(lat), QString::number(lon), lat, lon};
+}
 
 const GeoPosition kJfk = at(40.6, -73.8), kLhr = at(51.6, -0.5);
 
@@ -44,7 +46,8 @@ LoftOwnerLookup owners(const QHash<QByteArray, LoftOwner>& byFlyer) {
 }
 
 QDateTime when(const char* text) {
-    QDateTime t = QDateTime::fromString(QString::fromLatin1(text), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    QDateTime t =
+        QDateTime::fromString(QString::fromLatin1(text), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     t.setTimeSpec(Qt::UTC);
     return t;
 }
@@ -64,12 +67,14 @@ TEST(Geodesic, PublishedAnchorsToTheMillimetre) {
         double lat1, lon1, lat2, lon2;
         qint64 millimetres;
     } cases[] = {
-        {40.6, -73.8, 51.6, -0.5, 5'551'759'400},                          // JFK to LHR
-        {37.87622, -122.23558, -9.4047, 147.1597, 10'700'471'955},         // Berkeley to Port Moresby
+        {40.6, -73.8, 51.6, -0.5, 5'551'759'400},                   // JFK to LHR
+        {37.87622, -122.23558, -9.4047, 147.1597, 10'700'471'955},  // Berkeley to Port Moresby
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(std::llround(geodesicMetres(c.lat1, c.lon1, c.lat2, c.lon2) * 1000), c.millimetres);
-        EXPECT_EQ(std::llround(geodesicMetres(c.lat2, c.lon2, c.lat1, c.lon1) * 1000), c.millimetres);
+        EXPECT_EQ(std::llround(geodesicMetres(c.lat1, c.lon1, c.lat2, c.lon2) * 1000),
+                  c.millimetres);
+        EXPECT_EQ(std::llround(geodesicMetres(c.lat2, c.lon2, c.lat1, c.lon1) * 1000),
+                  c.millimetres);
     }
 }
 
@@ -88,12 +93,16 @@ class ThreeLofts : public ::testing::Test {
   protected:
     RaceGroup race() const {
         RaceGroup g{{3, "05/13", "JFK"}, {}};
-        g.lofts << loft("ADAMS.T01", header("01", "001", "051126040000", "051526040000", "051526040046"),
+        g.lofts << loft("ADAMS.T01",
+                        header("01", "001", "051126040000", "051526040000", "051526040046"),
                         {arrival("AU26ABCD000101", "040023", "0513")});
-        g.lofts << loft("BAKER.T01", header("01", "002", "051126040000", "051526040000", "051526040000"),
-                        {arrival("AU26ABCD000201", "040000", "0513"), arrival("AU26ABCD000202", "050000", "0513"),
+        g.lofts << loft("BAKER.T01",
+                        header("01", "002", "051126040000", "051526040000", "051526040000"),
+                        {arrival("AU26ABCD000201", "040000", "0513"),
+                         arrival("AU26ABCD000202", "050000", "0513"),
                          arrival("AU26ABCD000203", "000000", "0000")});
-        g.lofts << loft("CLARK.T01", header("01", "003", "051126040000", "000000000000", "000000000000"),
+        g.lofts << loft("CLARK.T01",
+                        header("01", "003", "051126040000", "000000000000", "000000000000"),
                         {arrival("AU26ABCD000301", "030000", "0513")});
         return g;
     }
@@ -104,14 +113,21 @@ class ThreeLofts : public ::testing::Test {
 
 TEST_F(ThreeLofts, PlacesCorrectionAndCsv) {
     const RaceResult r = computeRaceResult(race(), kJfk, optionsAt("2026-05-11 12:00:00"), lookup);
-    EXPECT_EQ(resultCsv(r).toStdString(), (QStringList{
-        "place,flyer,band,distance_m,clocked,correction_s,arrival,flight_s,velocity",
-        "1,CLARK,AU26ABCD000301,5551759.400,2026-05-13 03:00:00,0.000,2026-05-13 03:00:00.000,140400.000,2372.5468",
-        // Equal velocities share the place, listed by arrival (equal here), then band.
-        "2,ADAMS,AU26ABCD000101,5551759.400,2026-05-13 04:00:23,-23.000,2026-05-13 04:00:00.000,144000.000,2313.2331",
-        "2,BAKER,AU26ABCD000201,5551759.400,2026-05-13 04:00:00,0.000,2026-05-13 04:00:00.000,144000.000,2313.2331",
-        "4,BAKER,AU26ABCD000202,5551759.400,2026-05-13 05:00:00,0.000,2026-05-13 05:00:00.000,147600.000,2256.8128",
-        ""}).join('\n').toStdString());
+    EXPECT_EQ(
+        resultCsv(r).toStdString(),
+        (QStringList{"place,flyer,band,distance_m,clocked,correction_s,arrival,flight_s,velocity",
+                     "1,CLARK,AU26ABCD000301,5551759.400,2026-05-13 03:00:00,0.000,2026-05-13 "
+                     "03:00:00.000,140400.000,2372.5468",
+                     // Equal velocities share the place, listed by arrival (equal here), then band.
+                     "2,ADAMS,AU26ABCD000101,5551759.400,2026-05-13 04:00:23,-23.000,2026-05-13 "
+                     "04:00:00.000,144000.000,2313.2331",
+                     "2,BAKER,AU26ABCD000201,5551759.400,2026-05-13 04:00:00,0.000,2026-05-13 "
+                     "04:00:00.000,144000.000,2313.2331",
+                     "4,BAKER,AU26ABCD000202,5551759.400,2026-05-13 05:00:00,0.000,2026-05-13 "
+                     "05:00:00.000,147600.000,2256.8128",
+                     ""})
+            .join('\n')
+            .toStdString());
     EXPECT_EQ(velocityText(r.placed[0]), "2372.547");
     EXPECT_TRUE(r.notPlaced.isEmpty());
 
@@ -139,9 +155,12 @@ TEST_F(ThreeLofts, CorrectionOptions) {
         int over;
         const char* adamsLine;  // ADAMS's line of the CSV after the place
     } cases[] = {
-        {Correction::None, 0, "ADAMS,AU26ABCD000101,5551759.400,2026-05-13 04:00:23,0.000,2026-05-13 04:00:23.000"},
-        {Correction::ProRataOver, 46, "ADAMS,AU26ABCD000101,5551759.400,2026-05-13 04:00:23,0.000,2026-05-13 04:00:23.000"},
-        {Correction::ProRataOver, 45, "ADAMS,AU26ABCD000101,5551759.400,2026-05-13 04:00:23,-23.000,2026-05-13 04:00:00.000"},
+        {Correction::None, 0,
+         "ADAMS,AU26ABCD000101,5551759.400,2026-05-13 04:00:23,0.000,2026-05-13 04:00:23.000"},
+        {Correction::ProRataOver, 46,
+         "ADAMS,AU26ABCD000101,5551759.400,2026-05-13 04:00:23,0.000,2026-05-13 04:00:23.000"},
+        {Correction::ProRataOver, 45,
+         "ADAMS,AU26ABCD000101,5551759.400,2026-05-13 04:00:23,-23.000,2026-05-13 04:00:00.000"},
     };
     for (const Case& c : cases) {
         ResultOptions o = optionsAt("2026-05-11 12:00:00");
@@ -150,7 +169,8 @@ TEST_F(ThreeLofts, CorrectionOptions) {
         const RaceResult r = computeRaceResult(race(), kJfk, o, lookup);
         const QStringList lines = csvLines(r);
         EXPECT_TRUE(lines.filter(QString::fromLatin1(c.adamsLine)).size() == 1)
-            << c.adamsLine << "\n" << lines.join('\n').toStdString();
+            << c.adamsLine << "\n"
+            << lines.join('\n').toStdString();
         EXPECT_EQ(r.audit[0].errorSeconds, 46);  // the audit shows the error either way
     }
 }
@@ -179,7 +199,7 @@ TEST(DeadTime, FlightLessTheNights) {
     struct Case {
         const char* deadTime;
         const char* liberation;
-        const char* clocked;     // hhmmss, mmdd
+        const char* clocked;  // hhmmss, mmdd
         const char* monthDay;
         qint64 flightMs;
     } cases[] = {
@@ -195,7 +215,8 @@ TEST(DeadTime, FlightLessTheNights) {
     };
     for (const Case& c : cases) {
         RaceGroup g{{3, "05/13", "SITE"}, {}};
-        g.lofts << loft("A.T01", header("01", "001", "051326040000", "000000000000", "000000000000"),
+        g.lofts << loft("A.T01",
+                        header("01", "001", "051326040000", "000000000000", "000000000000"),
                         {arrival("AU26ABCD000101", c.clocked, c.monthDay)});
         ResultOptions o = optionsAt(c.liberation);
         o.deadTime = parseDeadTime(QString::fromLatin1(c.deadTime));
@@ -210,7 +231,8 @@ TEST(DeadTime, Parsing) {
     EXPECT_EQ(parseDeadTime("21:30-05:00")->startMinute, 21 * 60 + 30);
     EXPECT_EQ(parseDeadTime("21:30-05:00")->endMinute, 5 * 60);
     EXPECT_EQ(parseDeadTime(" 1:00 - 3:15 ")->endMinute, 3 * 60 + 15);
-    for (const char* bad : {"", "21:30", "24:00-05:00", "21:60-05:00", "21:30-05:00x", "05:00-05:00"})
+    for (const char* bad :
+         {"", "21:30", "24:00-05:00", "21:60-05:00", "21:30-05:00x", "05:00-05:00"})
         EXPECT_FALSE(parseDeadTime(QString::fromLatin1(bad))) << bad;
 }
 
@@ -231,9 +253,11 @@ TEST(NotPlaced, EachReason) {
     };
     for (const Case& c : cases) {
         RaceGroup g{{3, "05/13", "JFK"}, {}};
-        g.lofts << loft("A.T01", header("01", "007", "051326040000", "000000000000", "000000000000"),
+        g.lofts << loft("A.T01",
+                        header("01", "007", "051326040000", "000000000000", "000000000000"),
                         {arrival("AU26ABCD000701", c.time, c.monthDay)});
-        const RaceResult r = computeRaceResult(g, kJfk, optionsAt("2026-05-13 12:00:00"), owners({{"007", c.owner}}));
+        const RaceResult r = computeRaceResult(g, kJfk, optionsAt("2026-05-13 12:00:00"),
+                                               owners({{"007", c.owner}}));
         EXPECT_TRUE(r.placed.isEmpty()) << c.reason;
         ASSERT_EQ(r.notPlaced.size(), 1) << c.reason;
         EXPECT_EQ(r.notPlaced[0].band, "AU26ABCD000701");
@@ -245,14 +269,17 @@ TEST(NotPlaced, EachReason) {
     RaceGroup g{{3, "05/13", "JFK"}, {}};
     g.lofts << loft("A.T01", header("01", "999", "051326040000", "000000000000", "000000000000"),
                     {arrival("AU26ABCD000701", "040000", "0515")});
-    EXPECT_EQ(computeRaceResult(g, kJfk, optionsAt("2026-05-13 12:00:00"), owners({})).notPlaced[0].flyer,
-              "Club 01 flyer 999");
+    EXPECT_EQ(
+        computeRaceResult(g, kJfk, optionsAt("2026-05-13 12:00:00"), owners({})).notPlaced[0].flyer,
+        "Club 01 flyer 999");
 }
 
 TEST(ClockingYear, JanuaryClockingOfADecemberRaceIsTheNextYear) {
     RaceGroup g{{3, "12/31", "SITE"}, {}};
-    g.lofts << loft("A.T01", header("01", "001", "123126040000", "000000000000", "000000000000", "03", "12/31", "SITE"),
-                    {arrival("AU26ABCD000101", "080000", "0101")});
+    g.lofts << loft(
+        "A.T01",
+        header("01", "001", "123126040000", "000000000000", "000000000000", "03", "12/31", "SITE"),
+        {arrival("AU26ABCD000101", "080000", "0101")});
     const RaceResult r = computeRaceResult(g, at(51.0, 4.0), optionsAt("2026-12-31 20:00:00"),
                                            owners({{"001", {true, "A", at(51.5, 4.5)}}}));
     ASSERT_EQ(r.placed.size(), 1);
@@ -265,9 +292,11 @@ TEST(Csv, QuotesFieldsThatNeedIt) {
     RaceGroup g{{3, "05/13", "SITE"}, {}};
     g.lofts << loft("A.T01", header("01", "001", "051326040000", "000000000000", "000000000000"),
                     {arrival("AU26ABCD000101", "140000", "0513")});
-    const RaceResult r = computeRaceResult(g, at(51.0, 4.0), optionsAt("2026-05-13 12:00:00"),
-                                           owners({{"001", {true, "SMITH, \"JR\"", at(51.5, 4.5)}}}));
-    EXPECT_TRUE(csvLines(r)[1].startsWith("1,\"SMITH, \"\"JR\"\"\",AU26ABCD000101,")) << csvLines(r)[1].toStdString();
+    const RaceResult r =
+        computeRaceResult(g, at(51.0, 4.0), optionsAt("2026-05-13 12:00:00"),
+                          owners({{"001", {true, "SMITH, \"JR\"", at(51.5, 4.5)}}}));
+    EXPECT_TRUE(csvLines(r)[1].startsWith("1,\"SMITH, \"\"JR\"\"\",AU26ABCD000101,"))
+        << csvLines(r)[1].toStdString();
 }
 
 // Race files on disk: groups, several races in one file, training files, duplicates, and
@@ -285,17 +314,26 @@ class RaceFolder : public ::testing::Test {
             {"12340501.001",
              {header("01", "001", "051326040000", "000000000000", "000000000000"),
               arrival("AU26ABCD000101", "140000", "0513"),
-              header("01", "001", "052026040000", "000000000000", "000000000000", "04", "05/20", "OTHER"),
+              header("01", "001", "052026040000", "000000000000", "000000000000", "04", "05/20",
+                     "OTHER"),
               arrival("AU26ABCD000102", "150000", "0520")}},
             {"12340501.002",
              {header("01", "002", "051326040000", "000000000000", "000000000000"),
-              arrival("AU26ABCD000201", "140000", "0513"), arrival("AU26ABCD000202", "000000", "0000")}},
+              arrival("AU26ABCD000201", "140000", "0513"),
+              arrival("AU26ABCD000202", "000000", "0000")}},
             {"05132601.002",
              {header("01", "002", "051326040000", "000000000000", "000000000000"),
-              arrival("AU26ABCD000201", "140000", "0513"), arrival("AU26ABCD000202", "000000", "0000")}},
+              arrival("AU26ABCD000201", "140000", "0513"),
+              arrival("AU26ABCD000202", "000000", "0000")}},
             // A training file: "*" at character 45 of its first line.
             {"12340501.003",
-             {QByteArray("1234" "05" "01" "003" "00012345" "051326040000") + QByteArray(13, '0') + "*0000",
+             {QByteArray("1234"
+                         "05"
+                         "01"
+                         "003"
+                         "00012345"
+                         "051326040000") +
+                  QByteArray(13, '0') + "*0000",
               arrival("AU26ABCD000301", "140000", "0513")}},
         };
         if (reversed) std::reverse(files.begin(), files.end());
@@ -315,8 +353,9 @@ TEST_F(RaceFolder, GroupsRacesAndCountsADuplicateOnce) {
     const LoftRace& twice = groups[0].lofts[0];
     EXPECT_EQ(twice.fileName, "05132601.002");
     EXPECT_EQ(twice.duplicateFiles, QStringList{"12340501.002"});
-    const RaceResult r = computeRaceResult(groups[0], at(51.0, 4.0), optionsAt("2026-05-13 12:00:00"),
-                                           owners({{"001", {true, "A", at(51.5, 4.5)}}, {"002", {true, "B", at(51.5, 4.5)}}}));
+    const RaceResult r = computeRaceResult(
+        groups[0], at(51.0, 4.0), optionsAt("2026-05-13 12:00:00"),
+        owners({{"001", {true, "A", at(51.5, 4.5)}}, {"002", {true, "B", at(51.5, 4.5)}}}));
     EXPECT_EQ(r.placed.size(), 2);
     EXPECT_EQ(r.audit[1].basketed, 2);
     EXPECT_TRUE(r.audit[1].line().contains("12340501.002")) << r.audit[1].line().toStdString();
@@ -326,10 +365,13 @@ TEST_F(RaceFolder, SameBytesWhateverTheFolderAndOrder) {
     QTemporaryDir one, two;
     fill(one.path(), false);
     fill(two.path(), true);
-    const LoftOwnerLookup lookup = owners({{"001", {true, "A", at(51.5, 4.5)}}, {"002", {true, "B", at(51.6, 4.4)}}});
+    const LoftOwnerLookup lookup =
+        owners({{"001", {true, "A", at(51.5, 4.5)}}, {"002", {true, "B", at(51.6, 4.4)}}});
     const ResultOptions o = optionsAt("2026-05-13 12:00:00");
-    const QByteArray a = resultCsv(computeRaceResult(raceGroups(one.path())[0], at(51.0, 4.0), o, lookup));
-    const QByteArray b = resultCsv(computeRaceResult(raceGroups(two.path())[0], at(51.0, 4.0), o, lookup));
+    const QByteArray a =
+        resultCsv(computeRaceResult(raceGroups(one.path())[0], at(51.0, 4.0), o, lookup));
+    const QByteArray b =
+        resultCsv(computeRaceResult(raceGroups(two.path())[0], at(51.0, 4.0), o, lookup));
     EXPECT_EQ(a.count('\n'), 3);
     EXPECT_EQ(a, b);
 }
