@@ -27,15 +27,10 @@ struct RaceFolder {
         for (int loft = 0; loft < kLofts; ++loft) {
             const QByteArray flyer = QByteArray::number(loft).rightJustified(3, '0');
             const QByteArray fast = QByteArray::number(loft % 50).rightJustified(2, '0');
+            const QByteArray start = "12340501",
+                             serialAndTimes = "00012345051326040000051426200000";
             QByteArray text =
-                "123405"
-                "01" +
-                flyer +
-                "00012345"
-                "051326040000"
-                "051426200000"
-                "0514262000" +
-                fast + "03 05/13 BENCHPT 00\r\n";
+                start + flyer + serialAndTimes + "0514262000" + fast + "03 05/13 BENCHPT 00\r\n";
             for (int b = 0; b < kClockingsEach; ++b) {
                 const int seconds = 9 * 3600 + loft * 7 + b * 11;  // from 09:00, within the day
                 const QByteArray time =

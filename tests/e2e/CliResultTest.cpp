@@ -41,14 +41,14 @@ void storeFlyers(const QString& home, const QList<std::pair<int, QString>>& flye
 // number, date and site.
 QByteArray header(const char* flyer, const char* verified, const char* clock,
                   const char* race = "03", const char* site = "JFK     ") {
-    return QByteArray(
-               "0412"
-               "07"
-               "12") +
-           flyer +
-           "0012ABCD"
-           "051126040000" +
-           verified + clock + race + " 05/11 " + site + "00";
+    const QByteArray start = "04120712";  // concourse, combine, club
+    const QByteArray serialAndSet = "0012ABCD051126040000";
+    return start + flyer + serialAndSet + verified + clock + race + " 05/11 " + site + "00";
+}
+
+// A 25-character arrival: band, mark, hhmmss, mmdd.
+QByteArray arrival(const char* band, const char* time, const char* monthDay) {
+    return QByteArray(band) + "1" + time + monthDay;
 }
 
 void writeFile(const QString& path, const QList<QByteArray>& lines) {
@@ -91,35 +91,17 @@ TEST_F(CliResult, ThreeHandMadeLofts) {
     storeFlyers(dir.path(), {{1, "ADAMS"}, {2, "BAKER"}, {3, "CLARK"}}, true);
     ASSERT_TRUE(QDir().mkpath(races));
     writeFile(races + "/04120712.001", {header("001", "051526040000", "051526040046"),
-                                        "AU26ABCD000101"
-                                        "1"
-                                        "040023"
-                                        "0513"});
-    writeFile(races + "/04120712.002", {header("002", "051526040000", "051526040000"),
-                                        "AU26ABCD000201"
-                                        "1"
-                                        "040000"
-                                        "0513",
-                                        "AU26ABCD000202"
-                                        "1"
-                                        "050000"
-                                        "0513",
-                                        "AU26ABCD000203"
-                                        "1"
-                                        "000000"
-                                        "0000"});
+                                        arrival("AU26ABCD000101", "040023", "0513")});
+    writeFile(
+        races + "/04120712.002",
+        {header("002", "051526040000", "051526040000"), arrival("AU26ABCD000201", "040000", "0513"),
+         arrival("AU26ABCD000202", "050000", "0513"), arrival("AU26ABCD000203", "000000", "0000")});
     // No knock-off: not corrected.
     writeFile(races + "/04120712.003", {header("003", "000000000000", "000000000000"),
-                                        "AU26ABCD000301"
-                                        "1"
-                                        "030000"
-                                        "0513"});
+                                        arrival("AU26ABCD000301", "030000", "0513")});
     // A flyer the database does not hold.
     writeFile(races + "/04120712.009", {header("009", "000000000000", "000000000000"),
-                                        "AU26ABCD000901"
-                                        "1"
-                                        "030000"
-                                        "0513"});
+                                        arrival("AU26ABCD000901", "030000", "0513")});
 
     const CliRun run = result({races});
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
@@ -137,10 +119,7 @@ TEST_F(CliResult, ThreeHandMadeLofts) {
 
     writeFile(races + "/04120712.004",
               {header("001", "000000000000", "000000000000", "05", "NOWHERE "),
-               "AU26ABCD000102"
-               "1"
-               "030000"
-               "0513"});
+               arrival("AU26ABCD000102", "030000", "0513")});
     const struct {
         const char* race;
         const char* message;

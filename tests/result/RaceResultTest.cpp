@@ -327,12 +327,8 @@ class RaceFolder : public ::testing::Test {
               arrival("AU26ABCD000202", "000000", "0000")}},
             // A training file: "*" at character 45 of its first line.
             {"12340501.003",
-             {QByteArray("1234"
-                         "05"
-                         "01"
-                         "003"
-                         "00012345"
-                         "051326040000") +
+             {QByteArray("1234" /*concourse*/ "05" /*combine*/ "01" /*club*/ "003" /*flyer*/
+                         "00012345" /*serial*/ "051326040000" /*set*/) +
                   QByteArray(13, '0') + "*0000",
               arrival("AU26ABCD000301", "140000", "0513")}},
         };
