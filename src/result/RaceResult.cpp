@@ -51,20 +51,24 @@ QString headerTimeText(const QByteArray& header, int from) {
     return t ? t->toString(QStringLiteral("MM/dd/yy hh:mm:ss")) : latin1(field(header, from, 12));
 }
 
-// The part of [from, to] that falls in the dead time of some night. The night before the
-// liberation's day counts too: a wrapping interval that began that evening may still run.
+// The dead time in [epoch, t), t in milliseconds from a midnight (the epoch's, UTC): whole
+// days of it, and the part of the last day. A closed form, so a bird corrected far into
+// the future by a bad knock-off costs no more than any other.
+qint64 deadTimeBefore(qint64 t, const DeadTime& dead) {
+    const qint64 start = qint64(dead.startMinute) * 60'000, end = qint64(dead.endMinute) * 60'000;
+    const bool wraps = end <= start;
+    const qint64 perDay = wraps ? kMsPerDay - start + end : end - start;
+    qint64 days = t / kMsPerDay, into = t % kMsPerDay;
+    if (into < 0) into += kMsPerDay, --days;
+    const auto within = [into](qint64 lo, qint64 hi) { return std::clamp(into, lo, hi) - lo; };
+    return days * perDay + (wraps ? within(0, end) + within(start, kMsPerDay) : within(start, end));
+}
+
+// The part of [from, to] that falls in the dead time of some night, the night that began
+// the evening before the liberation included.
 qint64 deadTimeOverlapMs(const QDateTime& from, const QDateTime& to, const DeadTime& dead) {
-    qint64 total = 0;
-    const qint64 startMs = qint64(dead.startMinute) * 60'000;
-    qint64 endMs = qint64(dead.endMinute) * 60'000;
-    if (dead.endMinute <= dead.startMinute) endMs += kMsPerDay;
-    const qint64 a = from.toMSecsSinceEpoch(), b = to.toMSecsSinceEpoch();
-    for (QDate day = from.date().addDays(-1); day <= to.date(); day = day.addDays(1)) {
-        const qint64 midnight = QDateTime(day, QTime(0, 0), Qt::UTC).toMSecsSinceEpoch();
-        const qint64 lo = std::max(a, midnight + startMs), hi = std::min(b, midnight + endMs);
-        if (hi > lo) total += hi - lo;
-    }
-    return total;
+    return deadTimeBefore(to.toMSecsSinceEpoch(), dead) -
+           deadTimeBefore(from.toMSecsSinceEpoch(), dead);
 }
 
 // Clockings carry month and day only. The year is the liberation's, except where that
