@@ -208,8 +208,8 @@ TEST(DeadTime, FlightLessTheNights) {
         // Liberated at 04:00 inside the night begun the evening before: 04:00-05:00 is dark;
         // 04:00 to 10:00 next day is 30 h less 1 h and 7.5 h.
         {"21:30-05:00", "2026-05-13 04:00:00", "100000", "0514", 77'400'000},
-        // Three nights: 18:00 on the 13th to 07:00 on the 16th is 85 h, less 3 x 7.5 h.
-        {"21:30-05:00", "2026-05-13 18:00:00", "070000", "0516", 225'000'000},
+        // Three nights: 18:00 on the 13th to 07:00 on the 16th is 61 h, less 3 x 7.5 h: 38.5 h.
+        {"21:30-05:00", "2026-05-13 18:00:00", "070000", "0516", 138'600'000},
         // A night that does not wrap: 01:00-03:00 on the 14th only.
         {"01:00-03:00", "2026-05-13 20:00:00", "020000", "0514", 18'000'000},
         // Arrived inside the night: 18:00 to 23:00, less 21:30-23:00.
