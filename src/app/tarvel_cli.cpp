@@ -13,6 +13,7 @@
 #include "CliPositions.h"
 #include "CliRace.h"
 #include "CliReport.h"
+#include "CliResult.h"
 
 #include <QGuiApplication>
 #include <cstring>
@@ -55,6 +56,9 @@ int usage() {
         "       tarvel-cli import-dos S-FILE --club \"CLUB NAME\" [--flyer \"FLYER NAME\"]...\n"
         "       tarvel-cli compact | repair | backups | restore BACKUP [--yes]\n"
         "       tarvel-cli report FILE [--race N] [--text | --pdf OUT]\n"
+        "       tarvel-cli result --race N --date MM/DD/YYYY --liberation \"MM/DD/YYYY HH:MM:SS\"\n"
+        "                  [--dead-time HH:MM-HH:MM] [--unit m|yd] [--no-correction | --correct-over SECONDS]\n"
+        "                  [--pdf FILE] [DIR]\n"
         "  status      read the clock status and print the status-bar panels, one per line\n"
         "  blocks W    step the arrival stream to its end, one block per line\n"
         "  blocks X    step the administration stream to its end, one block per line\n"
@@ -99,6 +103,15 @@ int usage() {
         "  report      the race report of race N (default 1, as the race box counts) of\n"
         "              the race file, as the report window writes it beside the file;\n"
         "    --pdf     write the printed page into the PDF file OUT instead\n"
+        "  result      the club's result of race N of that date from the race files of DIR\n"
+        "              (default: the race data folder), as CSV; the clock audit and the birds\n"
+        "              not placed go to standard error; exit 1 when no file holds the race or\n"
+        "              its liberation point has no position\n"
+        "    --liberation   the liberation's date and time\n"
+        "    --dead-time    the nightly dark hours, left out of flight times (default: none)\n"
+        "    --unit    distances and velocities in metres (m, the default) or yards (yd)\n"
+        "    --no-correction   clock times as clocked; --correct-over SECONDS corrects only a\n"
+        "              clock whose error at the knock-off exceeds SECONDS (default: always)\n"
         "  (the database is the program's: zevorizovu.mdb in its folder or TARVEL_HOME)\n"
         "  --port N    use serial port N instead of the configured one\n"
         "  --settings  use this settings file instead of the user's\n"
@@ -204,6 +217,8 @@ int main(int argc, char** argv) {
         return done;
     if (const int reported = runReportCli(rest, programFolder(), prompts); reported >= 0)
         return reported == 2 ? usage() : reported;
+    if (const int computed = runResultCli(rest, programFolder(), prompts); computed >= 0)
+        return computed == 2 ? usage() : computed;
 
     bool badTrv = false;
     const std::optional<ExistingFile> trv = parseTrvCommand(rest, &badTrv);

@@ -60,6 +60,8 @@ struct RaceHeader {
     QByteArray raceTail() const { return fieldFrom(text, 56); }
 
     bool hasStrikeOut() const { return fieldNumber(strikeOutTime()) != 0; }
+    // A race that was never knocked off carries "00" for the stop month.
+    bool hasKnockOff() const { return fieldNumber(stopMonth()) != 0; }
     // WinSpeed reads a race that has a race number and a strike-out.
     bool isWinSpeedCompatible() const { return fieldNumber(raceNumber()) > 0 && hasStrikeOut(); }
 };

@@ -32,24 +32,6 @@ QString dateTimeText(const QByteArray& header, int from, QChar timeSeparator) {
            timeSeparator + latin1(field(header, from + 10, 2));
 }
 
-bool allDigits(const QByteArray& b) {
-    if (b.isEmpty()) return false;
-    for (char c : b)
-        if (c < '0' || c > '9') return false;
-    return true;
-}
-
-// The clock writes two-digit years; every clock of this kind was made after 2000.
-std::optional<QDateTime> headerDateTime(const QByteArray& header, int from) {
-    const QByteArray digits = field(header, from, 12);
-    if (digits.size() != 12 || !allDigits(digits)) return std::nullopt;
-    auto two = [&](int at) { return digits.mid(at, 2).toInt(); };
-    const QDate date(2000 + two(4), two(0), two(2));
-    const QTime time(two(6), two(8), two(10));
-    if (!date.isValid() || !time.isValid()) return std::nullopt;
-    return QDateTime(date, time, Qt::UTC);
-}
-
 // Arrivals carry month and day only; they belong to the year the clock was set.
 std::optional<QDate> arrivalDate(const ArrivalRecord& a, int year) {
     if (!allDigits(a.month()) || !allDigits(a.day())) return std::nullopt;
@@ -59,50 +41,6 @@ std::optional<QDate> arrivalDate(const ArrivalRecord& a, int year) {
 }
 
 }  // namespace
-
-std::optional<LoadedRaceFile> loadRaceFile(const QString& path, QString* error) {
-    QFile file;
-    QString reason;
-    const OpenedFile opened = openRegularFile(file, path, &reason);
-    if (opened != OpenedFile::Open) {
-        if (error)
-            *error = opened == OpenedFile::Missing
-                         ? QStringLiteral("The race file %1 was not found.").arg(QDir::toNativeSeparators(path))
-                         : QStringLiteral("The race file %1 could not be read: %2")
-                               .arg(QDir::toNativeSeparators(path), reason);
-        return std::nullopt;
-    }
-    LoadedRaceFile loaded;
-    loaded.path = path;
-    RaceLists& lists = loaded.lists;
-    // One block per line, as the race file was written: a comma is part of a
-    // block (a liberation point may hold one), never a field break.
-    while (!file.atEnd()) {
-        QByteArray line = file.readLine();
-        while (line.endsWith('\n') || line.endsWith('\r')) line.chop(1);
-        const qsizetype n = line.size();
-        if (n >= kArrivalMinLength && n <= kArrivalMaxLength) {
-            lists.Arrivals.append(line);
-            lists.ArrivalRace.append(lists.RaceCount());
-        } else if (n >= kTrainingHeaderMinLength && n <= kRaceHeaderMaxLength) {
-            lists.RaceHeaders.append(extendShortHeader(line, '*'));
-        }
-    }
-    if (file.error() != QFileDevice::NoError) {
-        if (error)
-            *error = QStringLiteral("The race file %1 could not be read: %2")
-                         .arg(QDir::toNativeSeparators(path), file.errorString());
-        return std::nullopt;
-    }
-    if (lists.RaceCount() == 0) {
-        if (error)
-            *error = QStringLiteral("The race file %1 holds no race or training header, so "
-                                    "there is no report to show.")
-                         .arg(QDir::toNativeSeparators(path));
-        return std::nullopt;
-    }
-    return loaded;
-}
 
 FlyerNameLookup databaseFlyerLookup(AdminDatabase& db) {
     return [&db](const ArrivalRecord& a) {
@@ -167,7 +105,7 @@ RaceReport buildRaceReport(const RaceLists& lists, int race, const FlyerNameLook
         const QString format = QStringLiteral("MM/dd/yy hh:mm:ss");
         const std::optional<QDateTime> start = headerDateTime(header, 20);
         r.txtClockStart = start ? start->toString(format) : dateTimeText(header, 20, QLatin1Char(':'));
-        if (fieldNumber(h.stopMonth()) == 0) {
+        if (!h.hasKnockOff()) {
             r.noKnockOff = true;
             r.txtClockStop = r.txtKnockOff = QStringLiteral("NO Knock Off");
             r.txtDevAmount = QStringLiteral("0");

@@ -10,25 +10,12 @@
 #include <functional>
 #include <optional>
 
+#include "RaceFileRead.h"
 #include "RaceRecords.h"
 
 namespace tarvel {
 
 class AdminDatabase;
-
-// A race file loaded into the shared race lists. The lists count races from 1
-// (0: a clocking before every header); the report counts them from 0 with
-// -1 for those clockings, so reportRace = ArrivalRace - 1.
-struct LoadedRaceFile {
-    RaceLists lists;
-    QString path;
-};
-
-// Reads the race file line by line. Headers of 49 to 74 characters and
-// arrival records of 25 or 26 are kept (a 72-character header extended with
-// "**"), everything else skipped. nullopt with a message in *error when the
-// file cannot be read or holds no header.
-std::optional<LoadedRaceFile> loadRaceFile(const QString& path, QString* error);
 
 // The flyer of a clocked bird, as the report names him.
 struct FlyerLookup {

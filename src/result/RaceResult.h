@@ -36,6 +36,9 @@ struct LoftRace {
     QString fileName;  // the race file's name, for the audit
     RaceHeader header;
     QList<ArrivalRecord> arrivals;
+    // Other files with this very header (the same module's race saved again, e.g. under
+    // its alternative name): their loft is counted once, from this file.
+    QStringList duplicateFiles;
 };
 
 // The races found in a folder's race files, grouped by key, each with its lofts.
@@ -103,6 +106,7 @@ struct LoftAudit {
     std::optional<double> errorPer24Hours;
     QString correction;  // what was applied, or why nothing was
     int basketed = 0, clocked = 0;
+    QStringList notes;  // what else was decided for this loft: a duplicate file, a year's turn
     QString line() const;  // one line of the audit list
 };
 

@@ -1,9 +1,8 @@
 #include "frmRaceResults.h"
 
 #include "AdminDatabase.h"
-#include "LoftOwners.h"
+#include "ResultDatabase.h"
 #include "PagePrinter.h"
-#include "PositionStore.h"
 #include "Prompts.h"
 #include "ResultPage.h"
 #include "WholeFile.h"
@@ -215,7 +214,7 @@ void frmRaceResults::cmdCompute_Click() {
     if (!race) return;
     const QString siteName = QString::fromLatin1(race->key.site).trimmed();
     std::optional<GeoPosition> site;
-    if (const DbError e = PositionStore(*db_).site(siteName, site)) {
+    if (const DbError e = siteOfRace(*db_, race->key, site)) {
         prompts_.message(e.description, kTitle, PromptIcon::Critical);
         return;
     }

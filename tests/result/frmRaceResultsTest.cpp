@@ -11,7 +11,7 @@
 #include <QTableWidget>
 #include <cmath>
 
-#include "LoftOwners.h"
+#include "ResultDatabase.h"
 #include "PdfText.h"
 #include "PositionStore.h"
 #include "ResultPage.h"

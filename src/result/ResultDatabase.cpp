@@ -1,4 +1,4 @@
-#include "LoftOwners.h"
+#include "ResultDatabase.h"
 
 #include "AdminDatabase.h"
 #include "FlyerStore.h"
@@ -10,14 +10,18 @@ LoftOwnerLookup databaseLoftOwners(AdminDatabase& db) {
     return [&db](const RaceHeader& header) {
         LoftOwner owner;
         Flyer flyer;
-        if (FlyerStore(db).findInClub(fieldNumber(header.clubNumber()), fieldNumber(header.flyerNumber()),
-                                      flyer))
+        if (FlyerStore(db).findInClub(fieldNumber(header.clubNumber()),
+                                      fieldNumber(header.flyerNumber()), flyer))
             return owner;
         owner.known = true;
         owner.name = flyer.Name;
         if (PositionStore(db).loft(flyer.FlyerID, owner.loft)) owner.loft.reset();
         return owner;
     };
+}
+
+DbError siteOfRace(AdminDatabase& db, const RaceKey& race, std::optional<GeoPosition>& out) {
+    return PositionStore(db).site(QString::fromLatin1(race.site), out);
 }
 
 }  // namespace tarvel
