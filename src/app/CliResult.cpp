@@ -11,6 +11,7 @@
 #include "Prompts.h"
 #include "RaceResult.h"
 #include "ResultDatabase.h"
+#include "ResultPage.h"
 
 namespace tarvel {
 
@@ -158,12 +159,14 @@ int runResultCli(const QStringList& args, const QString& programFolder, Prompts&
         printError(
             QStringLiteral("  %1  %2  %3").arg(b.flyer, QString::fromLatin1(b.band), b.reason));
 
+    // The page the result window prints and saves.
     if (!command->pdf.isEmpty()) {
-        // The printed result's layout belongs to the result window, which does not yet
-        // exist in this build: the command says so rather than write a page of its own.
-        console.message(QStringLiteral("The result cannot be written as PDF by this program yet."),
-                        kTitle);
-        return 1;
+        if (const QString failure = writeResultPdf(command->pdf, result); !failure.isEmpty()) {
+            console.message(QStringLiteral("The PDF file %1 could not be written: %2")
+                                .arg(QDir::toNativeSeparators(command->pdf), failure),
+                            kTitle);
+            return 1;
+        }
     }
     return 0;
 }

@@ -117,6 +117,18 @@ TEST_F(CliResult, ThreeHandMadeLofts) {
     // The default folder is the race data folder.
     EXPECT_EQ(result({}).out, run.out);
 
+    // --pdf writes the printed result too; a file that cannot be written stops the command.
+    const QString pdf = dir.filePath("race3.pdf");
+    const CliRun printed = result({"--pdf", pdf, races});
+    EXPECT_EQ(printed.exitCode, 0) << printed.err.toStdString();
+    EXPECT_EQ(printed.out, run.out);
+    QFile page(pdf);
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(page.readAll().startsWith("%PDF"));
+    const CliRun unwritable = result({"--pdf", dir.filePath("no/such/folder/r.pdf"), races});
+    EXPECT_EQ(unwritable.exitCode, 1);
+    EXPECT_TRUE(unwritable.err.contains("could not be written")) << unwritable.err.toStdString();
+
     writeFile(races + "/04120712.004",
               {header("001", "000000000000", "000000000000", "05", "NOWHERE "),
                arrival("AU26ABCD000102", "030000", "0513")});
