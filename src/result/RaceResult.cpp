@@ -35,16 +35,6 @@ qint64 roundedQuotient(Wide a, Wide b) {
     return qint64(a < 0 ? -q : q);
 }
 
-// A whole number of thousandths as "12.345" or "-0.500".
-QString thousandths(qint64 value, int decimals = 3) {
-    qint64 scale = 1;
-    for (int i = 0; i < decimals; ++i) scale *= 10;
-    const qint64 magnitude = std::llabs(value);
-    return (value < 0 ? QStringLiteral("-") : QString()) + QString::number(magnitude / scale) +
-           QLatin1Char('.') +
-           QStringLiteral("%1").arg(magnitude % scale, decimals, 10, QLatin1Char('0'));
-}
-
 // A header time as the audit shows it; one that is no time shows as the file has it.
 QString headerTimeText(const QByteArray& header, int from) {
     const std::optional<QDateTime> t = headerDateTime(header, from);
@@ -163,6 +153,15 @@ qint64 velocityTenThousandths(const PlacedBird& bird) {
 
 }  // namespace
 
+QString thousandthsText(qint64 value, int decimals) {
+    qint64 scale = 1;
+    for (int i = 0; i < decimals; ++i) scale *= 10;
+    const qint64 magnitude = std::llabs(value);
+    return (value < 0 ? QStringLiteral("-") : QString()) + QString::number(magnitude / scale) +
+           QLatin1Char('.') +
+           QStringLiteral("%1").arg(magnitude % scale, decimals, 10, QLatin1Char('0'));
+}
+
 QString RaceGroup::choiceLine() const {
     return QStringLiteral("Race %1  %2  %3  (%4 %5)")
         .arg(key.raceNumber)
@@ -252,7 +251,7 @@ double PlacedBird::velocity() const {
 
 QString velocityText(const PlacedBird& bird) {
     if (bird.flightMs <= 0) return QString();
-    return thousandths(roundedQuotient(Wide(bird.distance) * 60 * 1000, bird.flightMs));
+    return thousandthsText(roundedQuotient(Wide(bird.distance) * 60 * 1000, bird.flightMs));
 }
 
 QString LoftAudit::line() const {
@@ -405,7 +404,7 @@ RaceResult computeRaceResult(const RaceGroup& race, const GeoPosition& site,
                 Wide(*distanceMm) * 60 > Wide(kMaxMetresPerMinute) * bird.flightMs) {
                 const QString velocity =
                     bird.flightMs > 0
-                        ? thousandths(roundedQuotient(Wide(*distanceMm) * 60 * 1000, bird.flightMs))
+                        ? thousandthsText(roundedQuotient(Wide(*distanceMm) * 60 * 1000, bird.flightMs))
                         : QStringLiteral("infinite");
                 notPlaced(QStringLiteral("velocity %1 m/min, outside 0 to %2 m/min")
                               .arg(velocity)
@@ -438,10 +437,10 @@ QByteArray resultCsv(const RaceResult& result) {
     out.reserve(out.size() + result.placed.size() * 128);
     for (const PlacedBird& b : result.placed) {
         out += QByteArray::number(b.place) + ',' + csvField(b.flyer).toUtf8() + ',' +
-               csvField(latin1(b.band)).toUtf8() + ',' + thousandths(b.distance).toLatin1() + ',' +
-               csvDateTime(b.clocked, false) + ',' + thousandths(b.correctionMs).toLatin1() + ',' +
-               csvDateTime(b.arrival, true) + ',' + thousandths(b.flightMs).toLatin1() + ',' +
-               thousandths(velocityTenThousandths(b), 4).toLatin1() + '\n';
+               csvField(latin1(b.band)).toUtf8() + ',' + thousandthsText(b.distance).toLatin1() + ',' +
+               csvDateTime(b.clocked, false) + ',' + thousandthsText(b.correctionMs).toLatin1() + ',' +
+               csvDateTime(b.arrival, true) + ',' + thousandthsText(b.flightMs).toLatin1() + ',' +
+               thousandthsText(velocityTenThousandths(b), 4).toLatin1() + '\n';
     }
     return out;
 }

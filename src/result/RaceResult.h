@@ -129,5 +129,8 @@ RaceResult computeRaceResult(const RaceGroup& race, const GeoPosition& site,
 QByteArray resultCsv(const RaceResult& result);
 // Velocity with 3 decimals, as the window and the paper show it.
 QString velocityText(const PlacedBird& bird);
+// A whole number of thousandths (ten-thousandths with 4 decimals) as "12.345" or
+// "-0.500": distances, corrections and flight times as the CSV and the paper give them.
+QString thousandthsText(qint64 value, int decimals = 3);
 
 }  // namespace tarvel

@@ -66,14 +66,8 @@ QString flightText(qint64 ms) {
                       .arg(ms % 1000, 3, 10, QLatin1Char('0'));
 }
 
-QString distanceText(qint64 thousandths) {
-    const QString sign = thousandths < 0 ? QStringLiteral("-") : QString();
-    thousandths = std::llabs(thousandths);
-    return sign + QStringLiteral("%1.%2").arg(thousandths / 1000).arg(thousandths % 1000, 3, 10, QLatin1Char('0'));
-}
-
 QString correctionText(qint64 ms) {
-    return (ms > 0 ? QStringLiteral("+") : QString()) + distanceText(ms);
+    return (ms > 0 ? QStringLiteral("+") : QString()) + thousandthsText(ms);
 }
 
 QStringList placedHeadings(DistanceUnit unit) {
@@ -87,7 +81,7 @@ QStringList placedColumns(const PlacedBird& b) {
     return {QString::number(b.place),
             b.flyer,
             QString::fromLatin1(b.band),
-            distanceText(b.distance),
+            thousandthsText(b.distance),
             b.arrival.toString(QStringLiteral("MM/dd hh:mm:ss.zzz")),
             correctionText(b.correctionMs),
             flightText(b.flightMs),

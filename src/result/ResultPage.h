@@ -16,8 +16,6 @@ namespace tarvel {
 QString flightText(qint64 milliseconds);
 // "+12.345", "-0.500", "0.000": seconds with 3 decimals and the sign of a correction.
 QString correctionText(qint64 milliseconds);
-// "123456.789": a distance kept in thousandths, with 3 decimals.
-QString distanceText(qint64 thousandths);
 
 // The column headings of the placed birds: place, flyer, band, distance, arrival,
 // correction, flight, velocity; the distance and velocity name the unit.

@@ -55,8 +55,8 @@ TEST(ResultPage, FiguresAsTheyPrint) {
         {correctionText(0), "0.000"},
         {correctionText(-500), "-0.500"},
         {correctionText(46000), "+46.000"},
-        {distanceText(7), "0.007"},
-        {distanceText(5551759400), "5551759.400"},
+        {thousandthsText(7), "0.007"},
+        {thousandthsText(5551759400), "5551759.400"},
     };
     for (const Case& c : cases) EXPECT_EQ(c.have, c.want);
 }
