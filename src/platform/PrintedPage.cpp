@@ -1,13 +1,13 @@
 #include "PrintedPage.h"
 
-#include "WholeFile.h"
-
 #include <QBuffer>
 #include <QFontMetricsF>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 #include <algorithm>
+
+#include "WholeFile.h"
 
 namespace tarvel {
 
@@ -39,7 +39,8 @@ int paintReport(QPainter& painter, QPagedPaintDevice& device, const QList<PrintL
         qsizetype printed = line.text.size();
         while (printed > 0 && line.text[printed - 1] == QLatin1Char(' ')) --printed;
         const QFontMetricsF m(printFont(line.pointSize, line.bold), &device);
-        widest = std::max(widest, line.x / 1440.0 * dpi + m.horizontalAdvance(line.text.left(printed)));
+        widest =
+            std::max(widest, line.x / 1440.0 * dpi + m.horizontalAdvance(line.text.left(printed)));
     }
     const double scale = widest > width ? width / widest : 1.0;
     painter.scale(scale, scale);

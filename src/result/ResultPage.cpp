@@ -15,7 +15,8 @@ QString columnsLine(const QStringList& columns) {
     for (qsizetype i = 0; i < columns.size(); ++i) {
         const int width = kColumnWidths[size_t(i)];
         if (i > 0) line += QLatin1Char(' ');
-        line += width < 0 ? columns[i].rightJustified(-width) : columns[i].leftJustified(width, QLatin1Char(' '), true);
+        line += width < 0 ? columns[i].rightJustified(-width)
+                          : columns[i].leftJustified(width, QLatin1Char(' '), true);
     }
     while (line.endsWith(QLatin1Char(' '))) line.chop(1);
     return line;
@@ -45,7 +46,9 @@ QString unitName(DistanceUnit unit) {
 }
 
 QString timeOfDay(int minute) {
-    return QStringLiteral("%1:%2").arg(minute / 60, 2, 10, QLatin1Char('0')).arg(minute % 60, 2, 10, QLatin1Char('0'));
+    return QStringLiteral("%1:%2")
+        .arg(minute / 60, 2, 10, QLatin1Char('0'))
+        .arg(minute % 60, 2, 10, QLatin1Char('0'));
 }
 
 QString positionText(const GeoPosition& p) {
@@ -97,23 +100,30 @@ QStringList resultHeader(const RaceResult& r) {
     const ResultOptions& o = r.options;
     QString correction;
     switch (o.correction) {
-    case Correction::None: correction = QStringLiteral("none"); break;
-    case Correction::ProRata: correction = QStringLiteral("pro rata"); break;
-    case Correction::ProRataOver:
-        correction = QStringLiteral("pro rata over %1 s").arg(o.correctOverSeconds);
-        break;
+        case Correction::None:
+            correction = QStringLiteral("none");
+            break;
+        case Correction::ProRata:
+            correction = QStringLiteral("pro rata");
+            break;
+        case Correction::ProRataOver:
+            correction = QStringLiteral("pro rata over %1 s").arg(o.correctOverSeconds);
+            break;
     }
     const QString dead = o.deadTime ? timeOfDay(o.deadTime->startMinute) + QLatin1Char('-') +
                                           timeOfDay(o.deadTime->endMinute)
                                     : QStringLiteral("none");
     const QString unit = o.unit == DistanceUnit::Yards ? QStringLiteral("yards per minute")
                                                        : QStringLiteral("metres per minute");
-    return {QStringLiteral("Race %1   Date %2   Site %3")
-                .arg(r.key.raceNumber)
-                .arg(QString::fromLatin1(r.key.raceDate), QString::fromLatin1(r.key.site).trimmed()),
-            QStringLiteral("Site position: ") + positionText(r.site),
-            QStringLiteral("Liberation: ") + o.liberation.toString(QStringLiteral("MM/dd/yyyy hh:mm:ss")),
-            QStringLiteral("Clock correction: %1   Dead time: %2   Velocity in %3").arg(correction, dead, unit)};
+    return {
+        QStringLiteral("Race %1   Date %2   Site %3")
+            .arg(r.key.raceNumber)
+            .arg(QString::fromLatin1(r.key.raceDate), QString::fromLatin1(r.key.site).trimmed()),
+        QStringLiteral("Site position: ") + positionText(r.site),
+        QStringLiteral("Liberation: ") +
+            o.liberation.toString(QStringLiteral("MM/dd/yyyy hh:mm:ss")),
+        QStringLiteral("Clock correction: %1   Dead time: %2   Velocity in %3")
+            .arg(correction, dead, unit)};
 }
 
 QList<PrintLine> resultLines(const RaceResult& r) {

@@ -1,10 +1,5 @@
 #include "frmLoftsAndSites.h"
 
-#include "FailureReport.h"
-#include "LiberationStore.h"
-#include "Prompts.h"
-#include "RaceResult.h"
-
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QGridLayout>
@@ -15,6 +10,11 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <algorithm>
+
+#include "FailureReport.h"
+#include "LiberationStore.h"
+#include "Prompts.h"
+#include "RaceResult.h"
 
 namespace tarvel {
 
@@ -57,14 +57,17 @@ QStringList positionTexts(const std::optional<GeoPosition>& p) {
 }  // namespace
 
 frmLoftsAndSites::frmLoftsAndSites(const QString& programFolder, Prompts& prompts, QWidget* parent)
-    : QWidget(parent, Qt::Window), prompts_(prompts), db_(std::make_unique<AdminDatabase>(programFolder)) {
+    : QWidget(parent, Qt::Window),
+      prompts_(prompts),
+      db_(std::make_unique<AdminDatabase>(programFolder)) {
     setObjectName(QStringLiteral("frmLoftsAndSites"));
     setWindowTitle(kTitle);
     grdLofts = table(this, "grdLofts",
-                     {QStringLiteral("Flyer"), QStringLiteral("Latitude"), QStringLiteral("Longitude"),
-                      QStringLiteral("Distance km")});
-    grdSites = table(this, "grdSites",
-                     {QStringLiteral("Release site"), QStringLiteral("Latitude"), QStringLiteral("Longitude")});
+                     {QStringLiteral("Flyer"), QStringLiteral("Latitude"),
+                      QStringLiteral("Longitude"), QStringLiteral("Distance km")});
+    grdSites = table(
+        this, "grdSites",
+        {QStringLiteral("Release site"), QStringLiteral("Latitude"), QStringLiteral("Longitude")});
     lblSelected = new QLabel(QStringLiteral("Choose a loft or a site."), this);
     lblSelected->setObjectName(QStringLiteral("lblSelected"));
     txtLatitude = new QLineEdit(this);
@@ -74,7 +77,8 @@ frmLoftsAndSites::frmLoftsAndSites(const QString& programFolder, Prompts& prompt
     txtLongitude->setObjectName(QStringLiteral("txtLongitude"));
     txtLongitude->setPlaceholderText(QStringLiteral("4 24 09.0 E or 4.4025"));
     const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    for (QWidget* w : std::initializer_list<QWidget*>{grdLofts, grdSites, txtLatitude, txtLongitude})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{grdLofts, grdSites, txtLatitude, txtLongitude})
         w->setFont(fixed);
     cmdStore = new QPushButton(QStringLiteral("&Store"), this);
     cmdStore->setObjectName(QStringLiteral("cmdStore"));
@@ -123,7 +127,8 @@ bool openWindowSlots(AdminDatabase& db, Prompts& prompts, std::initializer_list<
     for (Slot slot : toOpen) {
         if (const DbError e = db.OpenAdminDatabase(slot, QStringLiteral("vbdemoworkspace"))) {
             if (getsDatabaseDiagnosis(e, Diagnosed::OnOpen))
-                ReportDatabaseUnavailable(prompts, e.number, QFileInfo(db.DatabasePath).absolutePath());
+                ReportDatabaseUnavailable(prompts, e.number,
+                                          QFileInfo(db.DatabasePath).absolutePath());
             else
                 prompts.message(failureReportText(e, 1));
             return false;
@@ -132,7 +137,9 @@ bool openWindowSlots(AdminDatabase& db, Prompts& prompts, std::initializer_list<
     return true;
 }
 
-bool frmLoftsAndSites::Form_Load() { return openWindowSlots(*db_, prompts_, {FlyersSlot, OrteSlot}) && reload(); }
+bool frmLoftsAndSites::Form_Load() {
+    return openWindowSlots(*db_, prompts_, {FlyersSlot, OrteSlot}) && reload();
+}
 
 bool frmLoftsAndSites::reload() {
     std::vector<SitePosition> stored;
@@ -169,7 +176,8 @@ bool frmLoftsAndSites::reload() {
             if (sites_[size_t(i)].name.compare(siteName, Qt::CaseInsensitive) == 0) row = i;
         if (row >= 0 && row < int(sites_.size())) grdSites->selectRow(row);
         fillLofts();
-        if (chosen_ == Chosen::Loft && loftRow >= 0 && loftRow < int(lofts_.size())) grdLofts->selectRow(loftRow);
+        if (chosen_ == Chosen::Loft && loftRow >= 0 && loftRow < int(lofts_.size()))
+            grdLofts->selectRow(loftRow);
     }
     return true;
 }
@@ -186,10 +194,11 @@ void frmLoftsAndSites::fillLofts() {
         const LoftPosition& l = lofts_[size_t(row)];
         QStringList texts = QStringList{l.flyerName} + positionTexts(l.position);
         texts << (site && site->position && l.position
-                      ? QString::number(geodesicMetres(site->position->latitude, site->position->longitude,
-                                                       l.position->latitude, l.position->longitude) /
-                                            1000.0,
-                                        'f', 3)
+                      ? QString::number(
+                            geodesicMetres(site->position->latitude, site->position->longitude,
+                                           l.position->latitude, l.position->longitude) /
+                                1000.0,
+                            'f', 3)
                       : QString());
         setRow(grdLofts, row, texts);
     }
@@ -201,7 +210,8 @@ void frmLoftsAndSites::fillLofts() {
 void frmLoftsAndSites::fillSites() {
     grdSites->setRowCount(int(sites_.size()));
     for (int row = 0; row < int(sites_.size()); ++row)
-        setRow(grdSites, row, QStringList{sites_[size_t(row)].name} + positionTexts(sites_[size_t(row)].position));
+        setRow(grdSites, row,
+               QStringList{sites_[size_t(row)].name} + positionTexts(sites_[size_t(row)].position));
     grdSites->resizeColumnsToContents();
 }
 
@@ -215,7 +225,8 @@ void frmLoftsAndSites::setRaceSite(const QString& siteName) {
     if (chosen_ != Chosen::Loft) grdSites_Click();
 }
 
-void frmLoftsAndSites::showChosen(const QString& caption, const std::optional<GeoPosition>& position) {
+void frmLoftsAndSites::showChosen(const QString& caption,
+                                  const std::optional<GeoPosition>& position) {
     lblSelected->setText(caption);
     const QStringList texts = positionTexts(position);
     txtLatitude->setText(texts[0]);
@@ -228,7 +239,8 @@ void frmLoftsAndSites::grdLofts_Click() {
     const int row = selectedRow(grdLofts);
     if (row < 0 || row >= int(lofts_.size())) return;
     chosen_ = Chosen::Loft;
-    showChosen(QStringLiteral("Loft of ") + lofts_[size_t(row)].flyerName, lofts_[size_t(row)].position);
+    showChosen(QStringLiteral("Loft of ") + lofts_[size_t(row)].flyerName,
+               lofts_[size_t(row)].position);
 }
 
 void frmLoftsAndSites::grdSites_Click() {
@@ -243,7 +255,8 @@ void frmLoftsAndSites::grdSites_Click() {
 
 void frmLoftsAndSites::cmdStore_Click() {
     QString error;
-    const std::optional<GeoPosition> position = parsePosition(txtLatitude->text(), txtLongitude->text(), &error);
+    const std::optional<GeoPosition> position =
+        parsePosition(txtLatitude->text(), txtLongitude->text(), &error);
     if (!position) {
         prompts_.message(error, kTitle, PromptIcon::Warning);
         return;

@@ -1,20 +1,12 @@
 #include "frmRaceResults.h"
 
-#include "AdminDatabase.h"
-#include "ResultDatabase.h"
-#include "PagePrinter.h"
-#include "Prompts.h"
-#include "ResultPage.h"
-#include "WholeFile.h"
-#include "frmLoftsAndSites.h"
-
+#include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDir>
 #include <QFileInfo>
 #include <QFontDatabase>
-#include <QBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
@@ -22,6 +14,14 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTimeEdit>
+
+#include "AdminDatabase.h"
+#include "PagePrinter.h"
+#include "Prompts.h"
+#include "ResultDatabase.h"
+#include "ResultPage.h"
+#include "WholeFile.h"
+#include "frmLoftsAndSites.h"
 
 namespace tarvel {
 
@@ -45,7 +45,8 @@ QPushButton* button(QWidget* parent, const char* name, const QString& caption) {
 // The liberation proposed for a race: its date in the year the first loft's clock was
 // set, at seven in the morning.
 QDateTime proposedLiberation(const RaceGroup& race) {
-    const int month = fieldNumber(race.key.raceDate.left(2)), day = fieldNumber(race.key.raceDate.mid(3, 2));
+    const int month = fieldNumber(race.key.raceDate.left(2)),
+              day = fieldNumber(race.key.raceDate.mid(3, 2));
     int year = QDate::currentDate().year();
     if (!race.lofts.isEmpty()) {
         const QByteArray setYear = race.lofts.first().header.setYear();
@@ -57,8 +58,8 @@ QDateTime proposedLiberation(const RaceGroup& race) {
 
 }  // namespace
 
-frmRaceResults::frmRaceResults(const QString& programFolder, const QString& raceFolder, Prompts& prompts,
-                               QWidget* parent)
+frmRaceResults::frmRaceResults(const QString& programFolder, const QString& raceFolder,
+                               Prompts& prompts, QWidget* parent)
     : QWidget(parent, Qt::Window),
       programFolder_(programFolder),
       raceFolder_(raceFolder),
@@ -127,11 +128,11 @@ frmRaceResults::frmRaceResults(const QString& programFolder, const QString& race
     const auto text = [this](const QString& caption) { return new QLabel(caption, this); };
     auto* page = new QVBoxLayout(this);
     page->addLayout(row({raceLabel, cboRace}, false), 0);
-    page->addLayout(row({text(QStringLiteral("Liberation:")), dtpLiberation, chkDeadTime, tmeDeadFrom,
-                         text(QStringLiteral("to")), tmeDeadTo},
+    page->addLayout(row({text(QStringLiteral("Liberation:")), dtpLiberation, chkDeadTime,
+                         tmeDeadFrom, text(QStringLiteral("to")), tmeDeadTo},
                         true));
-    page->addLayout(row({text(QStringLiteral("Velocity in:")), cboUnit, text(QStringLiteral("Clock correction:")),
-                         cboCorrection, spnCorrectOver},
+    page->addLayout(row({text(QStringLiteral("Velocity in:")), cboUnit,
+                         text(QStringLiteral("Clock correction:")), cboCorrection, spnCorrectOver},
                         true));
     page->addWidget(grdResult, 3);
     page->addWidget(text(QStringLiteral("Not placed:")));
@@ -203,8 +204,9 @@ ResultOptions frmRaceResults::options() const {
         o.deadTime = DeadTime{from.hour() * 60 + from.minute(), to.hour() * 60 + to.minute()};
     }
     o.unit = cboUnit->currentIndex() == 1 ? DistanceUnit::Yards : DistanceUnit::Metres;
-    o.correction = std::array{Correction::None, Correction::ProRata, Correction::ProRataOver}
-        [size_t(std::max(0, cboCorrection->currentIndex()))];
+    o.correction =
+        std::array{Correction::None, Correction::ProRata,
+                   Correction::ProRataOver}[size_t(std::max(0, cboCorrection->currentIndex()))];
     o.correctOverSeconds = spnCorrectOver->value();
     return o;
 }
@@ -266,29 +268,35 @@ void frmRaceResults::showResult() {
                            .arg(r.audit.size()));
 }
 
-void frmRaceResults::setPrinter(PagePrinter* printer) { printer_ = printer ? printer : defaultPrinter_.get(); }
+void frmRaceResults::setPrinter(PagePrinter* printer) {
+    printer_ = printer ? printer : defaultPrinter_.get();
+}
 
 QString frmRaceResults::initialPath(const QString& suffix) const {
     const RaceKey& k = result_->key;
-    return QDir(raceFolder_).filePath(QStringLiteral("Result %1 %2%3")
-                                          .arg(k.raceNumber)
-                                          .arg(QString::fromLatin1(k.raceDate).remove(QLatin1Char('/')), suffix));
+    return QDir(raceFolder_)
+        .filePath(QStringLiteral("Result %1 %2%3")
+                      .arg(k.raceNumber)
+                      .arg(QString::fromLatin1(k.raceDate).remove(QLatin1Char('/')), suffix));
 }
 
 void frmRaceResults::cmdPrint_Click() {
     if (!result_) return;
     const QList<PrintLine> lines = resultLines(*result_);
     printWithQuestion(
-        *printer_, prompts_, {QStringLiteral("Print Result"), QStringLiteral("Race Result"), QStringLiteral("result")},
+        *printer_, prompts_,
+        {QStringLiteral("Print Result"), QStringLiteral("Race Result"), QStringLiteral("result")},
         [&](QPainter& painter, QPagedPaintDevice& device) { paintReport(painter, device, lines); },
         [this] { cmdSavePdf_Click(); });
 }
 
-void frmRaceResults::saveAs(const QString& kind, const std::function<QString(const QString&)>& write) {
+void frmRaceResults::saveAs(const QString& kind,
+                            const std::function<QString(const QString&)>& write) {
     if (!result_) return;
     const QString title = QStringLiteral("Save as ") + kind;
-    const std::optional<QString> path = prompts_.saveFile(
-        title, initialPath(QLatin1Char('.') + kind.toLower()), kind + QStringLiteral(" files (*.") + kind.toLower() + QLatin1Char(')'));
+    const std::optional<QString> path =
+        prompts_.saveFile(title, initialPath(QLatin1Char('.') + kind.toLower()),
+                          kind + QStringLiteral(" files (*.") + kind.toLower() + QLatin1Char(')'));
     if (!path || path->isEmpty()) return;
     if (const QString failure = write(*path); !failure.isEmpty())
         prompts_.message(QStringLiteral("The %1 file %2 could not be written: %3")
@@ -297,11 +305,14 @@ void frmRaceResults::saveAs(const QString& kind, const std::function<QString(con
 }
 
 void frmRaceResults::cmdSavePdf_Click() {
-    saveAs(QStringLiteral("PDF"), [this](const QString& path) { return writeResultPdf(path, *result_); });
+    saveAs(QStringLiteral("PDF"),
+           [this](const QString& path) { return writeResultPdf(path, *result_); });
 }
 
 void frmRaceResults::cmdSaveCsv_Click() {
-    saveAs(QStringLiteral("CSV"), [this](const QString& path) { return writeWholeFile(path, resultCsv(*result_)).reason; });
+    saveAs(QStringLiteral("CSV"), [this](const QString& path) {
+        return writeWholeFile(path, resultCsv(*result_)).reason;
+    });
 }
 
 void frmRaceResults::cmdLofts_Click() {
@@ -313,7 +324,8 @@ void frmRaceResults::cmdLofts_Click() {
             return;
         }
     }
-    if (const RaceGroup* race = chosenRace()) lofts_->setRaceSite(QString::fromLatin1(race->key.site).trimmed());
+    if (const RaceGroup* race = chosenRace())
+        lofts_->setRaceSite(QString::fromLatin1(race->key.site).trimmed());
     lofts_->show();
     lofts_->raise();
 }

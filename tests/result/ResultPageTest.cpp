@@ -26,11 +26,19 @@ RaceResult handMadeResult() {
     r.options.correction = Correction::ProRataOver;
     r.options.correctOverSeconds = 10;
     // 123456.789 / (12345.5 s / 60) = 600.0087; 98765.432 / (14706.007 s / 60) = 402.9595
-    r.placed << PlacedBird{1, "SMITH A", "AU24ABCD001234", 123456789, at(14, 10, 25, 47), -1500,
-                           at(14, 10, 25, 45, 500), 12345500}
-             << PlacedBird{2, "VAN DEN BROECK-JANSSENS M", "AU23XYZ 000877", 98765432, at(15, 5, 5, 4),
-                           2007, at(15, 5, 5, 6, 7), 14706007};
-    r.notPlaced << NotPlacedBird{"Club 01 flyer 012", "AU24ABCD000001", "flyer not in the database"};
+    r.placed << PlacedBird{1,
+                           "SMITH A",
+                           "AU24ABCD001234",
+                           123456789,
+                           at(14, 10, 25, 47),
+                           -1500,
+                           at(14, 10, 25, 45, 500),
+                           12345500}
+             << PlacedBird{
+                    2,    "VAN DEN BROECK-JANSSENS M", "AU23XYZ 000877", 98765432, at(15, 5, 5, 4),
+                    2007, at(15, 5, 5, 6, 7),          14706007};
+    r.notPlaced << NotPlacedBird{"Club 01 flyer 012", "AU24ABCD000001",
+                                 "flyer not in the database"};
     LoftAudit a;
     a.flyer = "SMITH A";
     a.fileName = "12345678.003";
@@ -50,7 +58,8 @@ TEST(ResultPage, FiguresAsTheyPrint) {
     };
     const Case cases[] = {
         {flightText(12345500), "3:25:45.500"},
-        {flightText(25 * 3600000LL + 61001), "25:01:01.001"},  // a flight over the night stays in hours
+        {flightText(25 * 3600000LL + 61001),
+         "25:01:01.001"},  // a flight over the night stays in hours
         {flightText(0), "0:00:00.000"},
         {correctionText(0), "0.000"},
         {correctionText(-500), "-0.500"},
@@ -68,21 +77,25 @@ TEST(ResultPage, LinesOfARace) {
     ASSERT_GE(t.size(), 16);
     EXPECT_EQ(t[0], "Race Result");
     EXPECT_TRUE(lines[0].bold);
-    EXPECT_EQ(t.mid(2, 4),
-              QStringList({"Race 3   Date 05/14   Site MIDDLETN",
-                           "Site position: 50:00:00.0N 4 00 00.0 E (50.000000, 4.000000)",
-                           "Liberation: 05/14/2026 07:00:00",
-                           "Clock correction: pro rata over 10 s   Dead time: 21:30-05:00   Velocity in "
-                           "yards per minute"}));
-    EXPECT_EQ(t.mid(7, 3),
-              QStringList({"Place Flyer                Band           Distance yd Arrival              Corr s "
-                           "      Flight    yd/min",
-                           "    1 SMITH A              AU24ABCD001234  123456.789 05/14 10:25:45.500   -1.500 "
-                           " 3:25:45.500   600.009",
-                           "    2 VAN DEN BROECK-JANSS AU23XYZ 000877   98765.432 05/15 05:05:06.007   +2.007 "
-                           " 4:05:06.007   402.960"}));
-    EXPECT_EQ(t.mid(10, 3), QStringList({"", "Not placed",
-                                         "Club 01 flyer 012    AU24ABCD000001  flyer not in the database"}));
+    EXPECT_EQ(
+        t.mid(2, 4),
+        QStringList({"Race 3   Date 05/14   Site MIDDLETN",
+                     "Site position: 50:00:00.0N 4 00 00.0 E (50.000000, 4.000000)",
+                     "Liberation: 05/14/2026 07:00:00",
+                     "Clock correction: pro rata over 10 s   Dead time: 21:30-05:00   Velocity in "
+                     "yards per minute"}));
+    EXPECT_EQ(
+        t.mid(7, 3),
+        QStringList(
+            {"Place Flyer                Band           Distance yd Arrival              Corr s "
+             "      Flight    yd/min",
+             "    1 SMITH A              AU24ABCD001234  123456.789 05/14 10:25:45.500   -1.500 "
+             " 3:25:45.500   600.009",
+             "    2 VAN DEN BROECK-JANSS AU23XYZ 000877   98765.432 05/15 05:05:06.007   +2.007 "
+             " 4:05:06.007   402.960"}));
+    EXPECT_EQ(t.mid(10, 3),
+              QStringList({"", "Not placed",
+                           "Club 01 flyer 012    AU24ABCD000001  flyer not in the database"}));
     EXPECT_EQ(t.mid(13, 2), QStringList({"", "Clock audit"}));
     EXPECT_EQ(t.size(), 15 + r.audit.size());  // one line per loft ends the page
 }
@@ -130,7 +143,8 @@ TEST(ResultPage, PdfHoldsThePrintedLines) {
     EXPECT_TRUE(f.readAll().startsWith("%PDF"));
     const QString shown = test::pdfWords(path);
     EXPECT_TRUE(shown.startsWith("Race Result Race 3 Date 05/14 Site MIDDLETN"));
-    EXPECT_TRUE(shown.contains("1 SMITH A AU24ABCD001234 123456.789 05/14 10:25:45.500 -1.500 3:25:45.500 600.009"))
+    EXPECT_TRUE(shown.contains(
+        "1 SMITH A AU24ABCD001234 123456.789 05/14 10:25:45.500 -1.500 3:25:45.500 600.009"))
         << shown.toStdString();
 }
 

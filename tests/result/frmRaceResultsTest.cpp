@@ -11,9 +11,9 @@
 #include <QTableWidget>
 #include <cmath>
 
-#include "ResultDatabase.h"
 #include "PdfText.h"
 #include "PositionStore.h"
+#include "ResultDatabase.h"
 #include "ResultPage.h"
 #include "WindowTestSupport.h"
 #include "frmLoftsAndSites.h"
@@ -24,8 +24,8 @@ namespace {
 
 // Set 05/14/26 05:00:00, knock-off at 20:00:00 by the master, race 3 of 05/14 from MIDDLETN.
 QByteArray header(const char* flyer, const char* clockAtKnockOff) {
-    return QByteArray("12340501") + flyer + "00012345" + "051426050000" + "051426200000" + clockAtKnockOff +
-           "03 05/14 MIDDLETN00";
+    return QByteArray("12340501") + flyer + "00012345" + "051426050000" + "051426200000" +
+           clockAtKnockOff + "03 05/14 MIDDLETN00";
 }
 // A bird basketed and not clocked has neither time nor date.
 QByteArray arrival(const char* band, const char* time) {
@@ -42,7 +42,8 @@ class ResultWindowTest : public WindowTest {
         baker = addFlyer("BAKER L");
         clark = addFlyer("CLARK M");
         PositionStore store(*db);
-        for (const auto& [id, lat] : {std::pair{anders, "51"}, {baker, "50.5"}, {clark, "51:30:00.0N"}})
+        for (const auto& [id, lat] :
+             {std::pair{anders, "51"}, {baker, "50.5"}, {clark, "51:30:00.0N"}})
             ASSERT_FALSE(store.setLoft(id, *parsePosition(lat, "4", nullptr)));
         // ANDERS's clock is right at the knock-off, BAKER's 46 s fast; CLARK's was never
         // knocked off. One of ANDERS's birds was basketed and not clocked.
@@ -58,7 +59,8 @@ class ResultWindowTest : public WindowTest {
         for (const QByteArray& l : lines) f.write(l + "\r\n");
     }
     void storeSite() {
-        ASSERT_FALSE(PositionStore(*db).setSite("MIDDLETN", *parsePosition("50:00:00.0N", "4 00 00.0 E", nullptr)));
+        ASSERT_FALSE(PositionStore(*db).setSite(
+            "MIDDLETN", *parsePosition("50:00:00.0N", "4 00 00.0 E", nullptr)));
     }
     std::unique_ptr<frmRaceResults> openWindow() {
         auto w = std::make_unique<frmRaceResults>(folder.path(), races.path(), prompts);
@@ -68,12 +70,14 @@ class ResultWindowTest : public WindowTest {
     }
     // The result computed apart from the window, with the window's options.
     RaceResult expected(const frmRaceResults& w) {
-        return computeRaceResult(raceGroups(races.path()).first(), *parsePosition("50:00:00.0N", "4 00 00.0 E", nullptr),
-                                 w.options(), databaseLoftOwners(*db));
+        return computeRaceResult(raceGroups(races.path()).first(),
+                                 *parsePosition("50:00:00.0N", "4 00 00.0 E", nullptr), w.options(),
+                                 databaseLoftOwners(*db));
     }
     static QStringList row(const QTableWidget* t, int r) {
         QStringList out;
-        for (int c = 0; c < t->columnCount(); ++c) out << (t->item(r, c) ? t->item(r, c)->text() : QString());
+        for (int c = 0; c < t->columnCount(); ++c)
+            out << (t->item(r, c) ? t->item(r, c)->text() : QString());
         return out;
     }
 
@@ -115,7 +119,8 @@ TEST_F(ResultWindowTest, SavesTheResultAsCsvAndPdf) {
     storeSite();
     auto w = openWindow();
     click(w->cmdCompute);
-    const QString csv = QDir(races.path()).filePath("result.csv"), pdf = QDir(races.path()).filePath("result.pdf");
+    const QString csv = QDir(races.path()).filePath("result.csv"),
+                  pdf = QDir(races.path()).filePath("result.pdf");
     prompts.queueSaveFile(csv);
     click(w->cmdSaveCsv);
     prompts.queueSaveFile(pdf);
@@ -124,13 +129,15 @@ TEST_F(ResultWindowTest, SavesTheResultAsCsvAndPdf) {
     QFile c(csv), p(pdf);
     ASSERT_TRUE(c.open(QIODevice::ReadOnly));
     const QByteArray csvBytes = c.readAll();
-    EXPECT_TRUE(csvBytes.startsWith("place,flyer,band,distance_m,clocked,correction_s,arrival,flight_s,velocity\n"));
+    EXPECT_TRUE(csvBytes.startsWith(
+        "place,flyer,band,distance_m,clocked,correction_s,arrival,flight_s,velocity\n"));
     EXPECT_EQ(csvBytes, resultCsv(expected(*w)));
     ASSERT_TRUE(p.open(QIODevice::ReadOnly));
     EXPECT_TRUE(p.readAll().startsWith("%PDF"));
     const QString shown = pdfWords(pdf);
     EXPECT_TRUE(shown.startsWith("Race Result"));
-    EXPECT_TRUE(shown.contains(placedColumns(expected(*w).placed.first()).join(' '))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(placedColumns(expected(*w).placed.first()).join(' ')))
+        << shown.toStdString();
     // A cancelled dialog writes nothing.
     QFile::remove(csv);
     prompts.queueSaveFile(std::nullopt);
@@ -187,7 +194,8 @@ TEST_F(ResultWindowTest, NothingPlacedAndNoRaceFilesAreSaid) {
     EXPECT_FALSE(none.Form_Load());
     const QStringList told = takePrompts();
     ASSERT_EQ(told.size(), 1);
-    EXPECT_TRUE(told[0].startsWith("There are no race files in the race data folder")) << told[0].toStdString();
+    EXPECT_TRUE(told[0].startsWith("There are no race files in the race data folder"))
+        << told[0].toStdString();
 }
 
 TEST_F(ResultWindowTest, ABadCoordinateIsRefusedAndNothingStored) {
