@@ -1,8 +1,8 @@
 #include "ReportPreview.h"
 
-#include <QGuiApplication>
+#include <QKeySequence>
 #include <QPlainTextEdit>
-#include <QScreen>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 #include "TextConversions.h"
@@ -64,14 +64,16 @@ frmPreview::frmPreview(QWidget* parent) : QWidget(parent, Qt::Window) {
     auto* box = new QVBoxLayout(this);
     box->setContentsMargins(0, 0, 0, 0);
     box->addWidget(Text1);
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
 }
 
 void frmPreview::showText(const QString& text) {
     QString shown = text;
     Text1->setPlainText(shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
-    if (const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen())
-        setGeometry(s->availableGeometry());
-    show();
+    // Maximized, not given the screen's area: the window manager keeps the title bar
+    // and its close box inside the area, where a geometry of that size would push them off.
+    showMaximized();
 }
 
 }  // namespace tarvel

@@ -28,7 +28,7 @@ QString moduleNumberText(const QString& txtRBMSN);
 // The whole preview text, lines ended by CR LF.
 QString previewText(const ReportView& view);
 
-// The full-screen preview: one text box and nothing else.
+// The preview: one text box and nothing else, maximized; Esc closes it.
 class frmPreview final : public QWidget {
     Q_OBJECT
 public:

@@ -1,6 +1,7 @@
 // The race report on its real window over race files and a real database.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -9,6 +10,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTemporaryDir>
 
@@ -294,6 +296,26 @@ TEST(ReportPreview, MatchesTheLayoutAndShowsItFullScreen) {
         EXPECT_EQ(preview->Text1->toPlainText(), QString(expected).replace("\r\n", "\n"));
         EXPECT_TRUE(QFontInfo(preview->Text1->font()).fixedPitch());
     }
+}
+
+// The preview fills the screen's available area with its frame inside it (title bar
+// and close box in reach), and Esc, pressed in its text, closes it.
+TEST(ReportPreview, OpensMaximizedInTheAvailableAreaAndEscClosesIt) {
+    ReportRig rig;
+    ASSERT_TRUE(rig.open(rig.copy("twodays.trv")));
+    rig.choose(1);
+    QTest::mouseClick(rig.window->cmdPrint, Qt::LeftButton);
+    frmPreview* preview = rig.window->preview();
+    ASSERT_NE(preview, nullptr);
+    ASSERT_TRUE(preview->isVisible());
+    EXPECT_TRUE(preview->isMaximized());
+    const QRect available = preview->screen()->availableGeometry();
+    EXPECT_TRUE(available.contains(preview->frameGeometry()))
+        << preview->frameGeometry().y() << " above " << available.y();
+    QApplication::setActiveWindow(preview);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(preview));
+    QTest::keyClick(preview->Text1, Qt::Key_Escape);
+    EXPECT_FALSE(preview->isVisible());
 }
 
 // The list line "7  SMITH A              AU24ABCD0012340 07:15:02 06/01".
