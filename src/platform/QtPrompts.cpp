@@ -22,8 +22,16 @@ QMessageBox::StandardButton toButton(PromptAnswer a) {
 }
 }  // namespace
 
+QWidget* QtPrompts::owner() const {
+    QWidget* active = QApplication::activeWindow();
+    // A tool window (the progress window) stands for the window beneath it.
+    while (active && active->windowType() == Qt::Tool && active->parentWidget())
+        active = active->parentWidget()->window();
+    return active ? active : parent_;
+}
+
 PromptAnswer QtPrompts::ask(const Prompt& p) {
-    QMessageBox box(parent_);
+    QMessageBox box(owner());
     box.setWindowTitle(titleOrApp(p.title));
     box.setText(p.text);
     switch (p.icon) {
@@ -56,7 +64,7 @@ PromptAnswer QtPrompts::ask(const Prompt& p) {
 std::optional<QString> QtPrompts::input(const QString& text, const QString& title,
                                         const QString& defaultText) {
     bool ok = false;
-    QString value = QInputDialog::getText(parent_, titleOrApp(title), text, QLineEdit::Normal,
+    QString value = QInputDialog::getText(owner(), titleOrApp(title), text, QLineEdit::Normal,
                                           defaultText, &ok);
     if (!ok) return std::nullopt;
     return value;
@@ -68,13 +76,13 @@ std::optional<QString> QtPrompts::saveFile(const QString& title, const QString& 
                                              ? QFileDialog::DontConfirmOverwrite
                                              : QFileDialog::Options();
     QString path =
-        QFileDialog::getSaveFileName(parent_, title, initialPath, filter, nullptr, options);
+        QFileDialog::getSaveFileName(owner(), title, initialPath, filter, nullptr, options);
     if (path.isEmpty()) return std::nullopt;
     return path;
 }
 
 std::optional<QString> QtPrompts::chooseFolder(const QString& title, const QString& initialFolder) {
-    const QString folder = QFileDialog::getExistingDirectory(parent_, title, initialFolder);
+    const QString folder = QFileDialog::getExistingDirectory(owner(), title, initialFolder);
     if (folder.isEmpty()) return std::nullopt;
     return folder;
 }

@@ -29,6 +29,7 @@
 #include "SerialPort.h"
 #include "TrvRaceFile.h"
 #include "WinSpeedFile.h"
+#include "WindowPlacement.h"
 #include "frmBirdInventory.h"
 #include "frmClubData.h"
 #include "frmFlyerList.h"
@@ -70,6 +71,8 @@ frmMain::frmMain(ProgramContext& context, QWidget* parent)
              }} {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Tarvel"));
+    // First of the children, so that it outlives every window it places.
+    new WindowPlacer(this, ctx_.settings);
 
     background = new QWidget(this);
     background->setObjectName(QStringLiteral("background"));
@@ -349,16 +352,7 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
     return QMainWindow::eventFilter(watched, event);
 }
 
-void frmMain::configsetup_Click() {
-    if (!configPlaced_) {
-        // Over the middle of this window the first time; where the user left it after that.
-        config_->adjustSize();
-        const QRect r = config_->frameGeometry();
-        config_->move(frameGeometry().center() - QPoint(r.width() / 2, r.height() / 2));
-        configPlaced_ = true;
-    }
-    bringToFront(config_);
-}
+void frmMain::configsetup_Click() { bringToFront(config_); }
 
 template <class Window>
 void frmMain::openDataWindow(QPointer<Window>& window) {

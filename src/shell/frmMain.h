@@ -165,7 +165,6 @@ private:
     QTimer* clockTimer_ = nullptr;
     QString helpFile_;
     bool databaseAvailable_ = true;
-    bool configPlaced_ = false;
     int startupErrors_ = 0;
 };
 

@@ -24,6 +24,7 @@
 #include "QtSerialPort.h"
 #include "SettingsStore.h"
 #include "WholeFile.h"
+#include "WindowPlacement.h"
 
 using namespace tarvel;
 
@@ -299,6 +300,39 @@ mode_t modeBits(const QString& path) {
 }
 
 }  // namespace
+
+// A 1280x800 screen with a 24-pixel panel along its top: the available area is
+// x 0-1279, y 24-799. The main window's frame is the anchor of a first opening.
+TEST(WindowPlacement, FirstCentredOnTheMainWindowThenAsLeftAlwaysInsideTheScreen) {
+    const QRect available(0, 24, 1280, 776);
+    const QRect mainFrame(240, 150, 800, 500);
+    struct Case {
+        const char* what;
+        std::optional<QRect> remembered;
+        QSize size;
+        QRect anchor;
+        QRect want;
+    } cases[] = {
+        {"first time: centred on the main window", std::nullopt, {400, 300}, mainFrame,
+         {440, 250, 400, 300}},
+        {"first time, main window at the top: title bar below the panel", std::nullopt,
+         {400, 500}, {0, 0, 1280, 200}, {440, 24, 400, 500}},
+        {"first time, taller than the screen: as high as the area", std::nullopt, {300, 900},
+         mainFrame, {490, 24, 300, 776}},
+        {"left inside the screen: where it was left", QRect(900, 460, 380, 300), {1, 1},
+         mainFrame, {900, 460, 380, 300}},
+        {"screen got smaller: back in at the right and bottom", QRect(1100, 700, 400, 300),
+         {1, 1}, mainFrame, {880, 500, 400, 300}},
+        {"left off the left and top edges", QRect(-300, -100, 400, 300), {1, 1}, mainFrame,
+         {0, 24, 400, 300}},
+        {"larger than the screen now: the whole area", QRect(-50, -30, 1600, 1000), {1, 1},
+         mainFrame, {0, 24, 1280, 776}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(placedFrame(c.remembered, c.size, c.anchor, available), c.want);
+    }
+}
 
 TEST(WholeFile, ReplacesAPlainFileOnlyAndLeavesNothingBeside) {
     struct Case {

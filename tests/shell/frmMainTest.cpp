@@ -13,6 +13,9 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
 #include <QPushButton>
 #include <QScreen>
 #include <QSqlDatabase>
@@ -25,6 +28,7 @@
 #include "AdminTestSupport.h"
 #include "ClockModel.h"
 #include "ProgramContext.h"
+#include "QtPrompts.h"
 #include "ShellTestSupport.h"
 #include "SimulatedPort.h"
 #include "frmBirdInventory.h"
@@ -829,6 +833,97 @@ TEST_F(RaceReportFixture, BrowseBringsBackTheBrowserWithItsFolderReadAfresh) {
     for (int i = 0; i < browser->List1->count(); ++i) lines << browser->List1->item(i)->text();
     EXPECT_EQ(lines.join('|').toStdString(), "04120712.045|06142512.045");
     EXPECT_EQ(browser->Label3->text().toStdString(), "2 file(s) listed");
+}
+
+// A window opens the first time centred on the main window, then where the user left it,
+// and back inside the screen when what was remembered lies outside it now.
+TEST_F(MainFixture, WindowsOpenCentredThenWhereLeftAndAlwaysOnTheScreen) {
+    installDatabase();
+    start();
+    showMain();
+    const QRect available = main->screen()->availableGeometry();
+    main->BirdList->trigger();
+    QPointer<frmBirdInventory> birds = main->birdWindow();
+    ASSERT_NE(birds, nullptr);
+    ASSERT_TRUE(available.contains(main->frameGeometry()));
+    EXPECT_TRUE(available.contains(birds->frameGeometry()));
+    const QPoint offCentre = birds->frameGeometry().center() - main->frameGeometry().center();
+    EXPECT_LE(offCentre.manhattanLength(), 2) << offCentre.x() << "," << offCentre.y();
+
+    birds->move(available.topLeft() + QPoint(30, 40));
+    birds->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(f.settings.value("Windows", "frmBirdInventory").isEmpty());
+    main->BirdList->trigger();
+    ASSERT_NE(main->birdWindow(), nullptr);
+    EXPECT_NE(main->birdWindow(), birds.data());
+    EXPECT_EQ(main->birdWindow()->frameGeometry().topLeft(), available.topLeft() + QPoint(30, 40));
+
+    // Left on a larger screen, beyond this one's right and bottom edges.
+    main->birdWindow()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(f.settings.setValue("Windows", "frmBirdInventory",
+                                    QStringLiteral("%1,%2,500,400")
+                                        .arg(available.right() + 200)
+                                        .arg(available.bottom() + 100)));
+    main->BirdList->trigger();
+    ASSERT_NE(main->birdWindow(), nullptr);
+    const QRect placed = main->birdWindow()->frameGeometry();
+    EXPECT_TRUE(available.contains(placed));
+    EXPECT_EQ(placed.bottomRight(), available.bottomRight());
+
+    // The progress window of a maintenance command: on the main window, not at an edge.
+    main->mnuCompactDatabase->trigger();
+    const QStringList left = f.settings.value("Windows", "frmDataTrans").split(',');
+    ASSERT_EQ(left.size(), 4);
+    const QRect progress(left[0].toInt(), left[1].toInt(), left[2].toInt(), left[3].toInt());
+    EXPECT_TRUE(available.contains(progress));
+    EXPECT_LE((progress.center() - main->frameGeometry().center()).manhattanLength(), 2);
+}
+
+// A message asked while a data window is being worked in belongs to that window: its
+// parent, centred on it. The progress window stands for the window beneath it, and with
+// no window of the program active the main window takes it.
+TEST_F(MainFixture, AMessageBelongsToTheWindowThatIsActive) {
+    installDatabase();
+    start();
+    showMain();
+    QtPrompts prompts(main.get());
+    main->BirdList->trigger();
+    QWidget* birds = main->birdWindow();
+    ASSERT_NE(birds, nullptr);
+    QApplication::setActiveWindow(birds);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(birds));
+
+    // What the user sees: the box shown, whose window it is and where; then OK.
+    const auto askAndSee = [&](QWidget** parent, QPoint* centre) {
+        *parent = nullptr;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) return;
+            *parent = box->parentWidget();
+            *centre = box->frameGeometry().center();
+            box->button(QMessageBox::Ok)->click();
+        });
+        prompts.message("No birds selected, please make a selection.");
+    };
+    QWidget* parent = nullptr;
+    QPoint centre;
+    askAndSee(&parent, &centre);
+    EXPECT_EQ(parent, birds);
+    EXPECT_LE((centre - birds->frameGeometry().center()).manhattanLength(), 2);
+
+    frmDataTrans progress(birds);
+    progress.show();
+    QApplication::setActiveWindow(&progress);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&progress));
+    askAndSee(&parent, &centre);
+    EXPECT_EQ(parent, birds);
+    progress.hide();
+
+    QApplication::setActiveWindow(nullptr);
+    askAndSee(&parent, &centre);
+    EXPECT_EQ(parent, main.get());
 }
 
 }  // namespace
