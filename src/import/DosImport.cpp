@@ -317,12 +317,14 @@ DosImportResult importDosFlyers(AdminDatabase& db, const DosImportJob& job, Prom
     progress.show();
     progress.setCaption(QStringLiteral("Import Files"));
     progress.setDataText(QStringLiteral("  Importing Files :"));
+    progress.setProgress(0, int(order.size()));
     int handled = 0;
     for (int index : order) {
         const DosFlyerRecord& flyer = job.flyers[size_t(index)];
         ++handled;
         progress.setCountText(QString::number(job.chosen ? handled : index + 1) +
                               QStringLiteral(" Files Transferred"));
+        progress.setProgress(handled, int(order.size()));
         progress.repaint();
         if (flyer.name.trimmed().isEmpty()) {
             prompts.message(noFlyerNameMessage());

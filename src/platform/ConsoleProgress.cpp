@@ -9,14 +9,19 @@ namespace tarvel {
 void ConsoleProgress::show() {
     data_ = QStringLiteral("Transferring Data...");
     count_.clear();
+    ofTotal_.clear();
     shown_ = true;
 }
 
 void ConsoleProgress::repaint() {
     if (!shown_ || !isatty(STDERR_FILENO)) return;
-    std::fprintf(stderr, "\r%s %s\x1b[K", data_.toLocal8Bit().constData(),
-                 count_.toLocal8Bit().constData());
+    std::fprintf(stderr, "\r%s %s%s\x1b[K", data_.toLocal8Bit().constData(),
+                 count_.toLocal8Bit().constData(), ofTotal_.toLocal8Bit().constData());
     std::fflush(stderr);
+}
+
+void ConsoleProgress::setProgress(int done, int total) {
+    ofTotal_ = QStringLiteral("  (%1 of %2)").arg(done).arg(total);
 }
 
 void ConsoleProgress::hide() {

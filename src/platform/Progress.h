@@ -15,6 +15,12 @@ public:
     virtual void hide() = 0;
     // The window's caption (the flyer a race export is writing for).
     virtual void setCaption(const QString&) {}
+    // Where the whole is known: done of total, shown beside the texts as
+    // "n of m". Until it is called after show() there is no such figure.
+    virtual void setProgress(int done, int total) {
+        (void)done;
+        (void)total;
+    }
 };
 
 class NullProgress final : public Progress {

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QLabel>
+#include <QProgressBar>
 #include <QVBoxLayout>
 
 namespace tarvel {
@@ -17,9 +18,15 @@ frmDataTrans::frmDataTrans(QWidget* parent) : QWidget(parent, Qt::Tool) {
     QFont f = lblDataTrans->font();
     f.setBold(true);
     lblDataTrans->setFont(f);
+    barProgress = new QProgressBar(this);
+    barProgress->setObjectName(QStringLiteral("barProgress"));
+    barProgress->setFormat(QStringLiteral("%v of %m"));
+    barProgress->setAlignment(Qt::AlignCenter);
+    barProgress->hide();
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(lblDataTrans);
     layout->addWidget(lblBirdsTransferred);
+    layout->addWidget(barProgress);
     setMinimumSize(280, 90);
 }
 
@@ -27,6 +34,7 @@ void frmDataTrans::show() {
     setWindowTitle(QStringLiteral("Tarvel"));
     lblDataTrans->setText(QStringLiteral("Transferring Data..."));
     lblBirdsTransferred->clear();
+    barProgress->hide();
     QWidget::show();
     repaint();
 }
@@ -41,5 +49,11 @@ void frmDataTrans::repaint() {
 
 void frmDataTrans::hide() { QWidget::hide(); }
 void frmDataTrans::setCaption(const QString& text) { setWindowTitle(text); }
+
+void frmDataTrans::setProgress(int done, int total) {
+    barProgress->setRange(0, total);
+    barProgress->setValue(done);
+    barProgress->show();
+}
 
 }  // namespace tarvel

@@ -4,6 +4,7 @@
 #include "Progress.h"
 
 class QLabel;
+class QProgressBar;
 
 namespace tarvel {
 
@@ -21,9 +22,12 @@ public:
     void repaint() override;
     void hide() override;
     void setCaption(const QString& text) override;
+    void setProgress(int done, int total) override;
 
     QLabel* lblDataTrans;
     QLabel* lblBirdsTransferred;
+    // Hidden until a transfer knows its whole; its text reads "n of m".
+    QProgressBar* barProgress;
 };
 
 }  // namespace tarvel

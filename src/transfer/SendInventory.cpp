@@ -247,6 +247,7 @@ SendBirdsResult sendInventory(ClockLink& link, AdminDatabase& db, Prompts& promp
         return result;
     }
     const int total = int(zBlocks.size());
+    progress.setProgress(0, total);
     auto stoppedAfter = [&](int sent) {
         progress.hide();
         view.showSent();
@@ -264,6 +265,7 @@ SendBirdsResult sendInventory(ClockLink& link, AdminDatabase& db, Prompts& promp
     for (int n = 1; n <= total; ++n) {
         if (blockNotTaken(link, link.ClockExchange(zBlocks[size_t(n - 1)]))) return stoppedAfter(n - 1);
         progress.setCountText(QString::number(n) + QStringLiteral(" Birds Transferred"));
+        progress.setProgress(n, total);
         progress.repaint();
     }
 

@@ -76,6 +76,7 @@ SendOrteResult sendLiberations(ClockLink& link, AdminDatabase& db, Prompts& prom
     progress.repaint();
     const ProgressCloser closeProgress(progress);
     const int total = int(records.size());
+    progress.setProgress(0, total);
     auto stoppedAfter = [&](int sent) {
         progress.hide();
         prompts.message(kCheckConnectionText + QStringLiteral("\r\n\r\n") +
@@ -95,6 +96,7 @@ SendOrteResult sendLiberations(ClockLink& link, AdminDatabase& db, Prompts& prom
             return stoppedAfter(n - 1);
         result.lastCount = QString::number(n) + QStringLiteral(" Races Transferred");
         progress.setCountText(result.lastCount);
+        progress.setProgress(n, total);
         progress.repaint();
     }
     result.pointsSent = total;

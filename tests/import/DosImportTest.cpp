@@ -136,6 +136,8 @@ struct RecordedProgress final : Progress {
     void repaint() override {}
     void hide() override { hidden = true; }
     void setCaption(const QString& t) override { caption = t; }
+    void setProgress(int done, int total) override { ofTotal << QStringLiteral("%1 of %2").arg(done).arg(total); }
+    QStringList ofTotal;
 };
 
 struct DosImport : WindowTest {
@@ -183,6 +185,8 @@ TEST_F(DosImport, EveryFlyerWithHisBirdsStoredAsTheRecordsSay) {
     EXPECT_EQ(progress.data, "  Importing Files :");
     EXPECT_EQ(progress.counts.first(), "1 Files Transferred");
     EXPECT_EQ(progress.counts.last(), "7 Files Transferred");
+    EXPECT_EQ(progress.ofTotal, (QStringList{"0 of 7", "1 of 7", "2 of 7", "3 of 7", "4 of 7",
+                                             "5 of 7", "6 of 7", "7 of 7"}));
     EXPECT_TRUE(progress.shown && progress.hidden);
 
     // Again: everyone with a name and a bird file is in now, the apostrophe's owner too.
@@ -207,6 +211,7 @@ TEST_F(DosImport, OnlyTheChosenFlyersAndTheCountOfThoseHandled) {
                            "3|US|19|PREX|000003|C|0000000003|NONE|1"}));
     EXPECT_EQ(takePrompts(), (QStringList{kImportMessages[2], kImportMessages[3]}));
     EXPECT_EQ(progress.counts, (QStringList{"1 Files Transferred", "2 Files Transferred"}));
+    EXPECT_EQ(progress.ofTotal, (QStringList{"0 of 2", "1 of 2", "2 of 2"}));  // of the chosen
     EXPECT_EQ(result.flyers, 2);
     EXPECT_EQ(result.birds, 4);
 

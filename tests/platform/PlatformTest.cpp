@@ -9,7 +9,9 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QTimer>
 #include <cstdio>
 #include <QSettings>
@@ -24,6 +26,7 @@
 #include "QtSerialPort.h"
 #include "SettingsStore.h"
 #include "WholeFile.h"
+#include "frmDataTrans.h"
 #include "WindowPlacement.h"
 
 using namespace tarvel;
@@ -332,6 +335,23 @@ TEST(WindowPlacement, FirstCentredOnTheMainWindowThenAsLeftAlwaysInsideTheScreen
         SCOPED_TRACE(c.what);
         EXPECT_EQ(placedFrame(c.remembered, c.size, c.anchor, available), c.want);
     }
+}
+
+// The bar shows "n of m" beside the texts while a transfer knows its whole; the next
+// transfer, shown afresh, starts without the last one's bar.
+TEST(frmDataTrans, TheBarReadsNOfMAndGoesWithTheNextShow) {
+    frmDataTrans progress;
+    progress.show();
+    EXPECT_FALSE(progress.barProgress->isVisible());
+    progress.setCountText("2 Birds Transferred");
+    progress.setProgress(2, 5);
+    EXPECT_TRUE(progress.barProgress->isVisible());
+    EXPECT_EQ(progress.barProgress->text().toStdString(), "2 of 5");
+    EXPECT_EQ(progress.lblBirdsTransferred->text().toStdString(), "2 Birds Transferred");
+    progress.hide();
+    progress.show();
+    EXPECT_FALSE(progress.barProgress->isVisible());
+    EXPECT_EQ(progress.lblDataTrans->text().toStdString(), "Transferring Data...");
 }
 
 TEST(WholeFile, ReplacesAPlainFileOnlyAndLeavesNothingBeside) {

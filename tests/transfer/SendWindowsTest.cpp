@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QProgressBar>
 
 #include "ProgramContext.h"
 #include "SendHandlers.h"
@@ -103,6 +104,8 @@ TEST_F(SendWindows, SendBirdsSendsTheChosenFlyerAndLeavesTheWindowIdle) {
     ASSERT_NE(progress, nullptr);
     EXPECT_FALSE(progress->isVisible());
     EXPECT_EQ(progress->lblBirdsTransferred->text(), "3 Birds Transferred");
+    EXPECT_TRUE(progress->barProgress->isVisibleTo(progress));
+    EXPECT_EQ(progress->barProgress->text(), "3 of 3");
     EXPECT_EQ(statusShown, 1);
     EXPECT_FALSE(rig->port.isOpen());
 }
@@ -181,6 +184,7 @@ TEST_F(SendWindows, SendToTarvelSendsThePointsAndLeavesTheWindowIdle) {
     for (QWidget* b : {w->cmdOrteAddNew, w->cmdOrteEnd}) EXPECT_TRUE(b->isEnabled());
     EXPECT_EQ(items(w->lstOrteList).size(), 2);
     EXPECT_EQ(w->findChild<frmDataTrans*>()->lblBirdsTransferred->text(), "2 Races Transferred");
+    EXPECT_EQ(w->findChild<frmDataTrans*>()->barProgress->text(), "2 of 2");
     EXPECT_EQ(statusShown, 1);
     EXPECT_FALSE(rig->port.isOpen());
 }
