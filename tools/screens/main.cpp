@@ -4,7 +4,8 @@
 //   xvfb-run -a -s '-screen 0 1280x1024x24' build/bin/tarvel-screens shots/ [DOS-FOLDER [RACE-FILE]]
 // A folder of DOS club files adds the import window with its first file chosen, and a
 // race file after it the report window. The race result and lofts-and-sites windows show
-// a race of three lofts made here.
+// a race of three lofts made here. With --desktop FOLDER [PREFIX] it takes whole-screen
+// shots instead (DesktopShots.h).
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -20,6 +21,7 @@
 #include "AdminDatabase.h"
 #include "ColourTable.h"
 #include "DatabaseBackups.h"
+#include "DesktopShots.h"
 #include "ScriptedPrompts.h"
 #include "frmBirdInventory.h"
 #include "frmClubData.h"
@@ -167,6 +169,11 @@ bool saveRaceResult(AdminDatabase& db, const QString& programFolder, const QDir&
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    if (argc > 2 && QByteArray(argv[1]) == "--desktop") {
+        QDir().mkpath(QString::fromLocal8Bit(argv[2]));
+        return desktopShots(QDir(QString::fromLocal8Bit(argv[2])),
+                            argc > 3 ? QString::fromLocal8Bit(argv[3]) : QStringLiteral("desktop"));
+    }
     const QDir out(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath());
     QDir().mkpath(out.path());
     QTemporaryDir folder;
