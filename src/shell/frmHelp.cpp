@@ -3,8 +3,11 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextCursor>
+#include <QTextFragment>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -47,7 +50,9 @@ frmHelp::frmHelp(const QString& homePage, QWidget* parent)
     cmdForward->setEnabled(false);
 
     const int em = fontMetrics().horizontalAdvance(QLatin1Char('M'));
-    resize(60 * em, 45 * fontMetrics().height());
+    QSize size(80 * em, 45 * fontMetrics().height());
+    if (const QScreen* s = screen()) size = size.boundedTo(s->availableGeometry().size() * 0.85);
+    resize(size);
     txtPage->setSource(QUrl::fromLocalFile(homePage_), QTextDocument::MarkdownResource);
 }
 
@@ -66,9 +71,44 @@ void frmHelp::showHome() {
 }
 
 void frmHelp::pageChanged() {
+    fitPictures();
     const QString title = pageTitle();
     setWindowTitle(title.isEmpty() ? QStringLiteral("Tarvel Help")
                                    : QStringLiteral("Tarvel Help - ") + title);
+}
+
+void frmHelp::fitPictures() {
+    QTextDocument* document = txtPage->document();
+    const qreal room = txtPage->viewport()->width() - 2 * document->documentMargin() - 4;
+    if (room <= 0) return;
+    struct Picture {
+        int position, length;
+        QTextImageFormat format;
+    };
+    QList<Picture> pictures;
+    for (QTextBlock b = document->begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().isImageFormat())
+                pictures.append({it.fragment().position(), it.fragment().length(),
+                                 it.fragment().charFormat().toImageFormat()});
+    for (Picture& p : pictures) {
+        const QVariant stored = document->resource(QTextDocument::ImageResource, QUrl(p.format.name()));
+        const QSize natural = stored.value<QImage>().size();
+        if (natural.isEmpty()) continue;
+        const qreal width = std::min<qreal>(natural.width(), room);
+        if (qFuzzyCompare(p.format.width(), width)) continue;
+        p.format.setWidth(width);
+        p.format.setHeight(natural.height() * width / natural.width());
+        QTextCursor cursor(document);
+        cursor.setPosition(p.position);
+        cursor.setPosition(p.position + p.length, QTextCursor::KeepAnchor);
+        cursor.setCharFormat(p.format);
+    }
+}
+
+void frmHelp::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    fitPictures();
 }
 
 void frmHelp::keyPressEvent(QKeyEvent* event) {

@@ -29,9 +29,13 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void pageChanged();
+    // Pictures wider than the page are drawn at the page's width, so that a window
+    // picture never needs sideways scrolling.
+    void fitPictures();
 
     QString homePage_;
 };

@@ -30,17 +30,23 @@ QStringList targets(const QString& page, bool images) {
     return out;
 }
 
+struct ShownImage {
+    QString name;
+    QImage image;
+    qreal width;  // as drawn; 0 for the picture's own width
+};
+
 // The pictures the browser placed in the page it shows, each as it loaded it.
-QList<std::pair<QString, QImage>> shownImages(const QTextBrowser& browser) {
-    QList<std::pair<QString, QImage>> out;
+QList<ShownImage> shownImages(const QTextBrowser& browser) {
+    QList<ShownImage> out;
     for (QTextBlock b = browser.document()->begin(); b.isValid(); b = b.next())
         for (auto it = b.begin(); !it.atEnd(); ++it) {
             const QTextCharFormat f = it.fragment().charFormat();
             if (!f.isImageFormat()) continue;
             const QString name = f.toImageFormat().name();
-            out.append({name, browser.document()
-                                  ->resource(QTextDocument::ImageResource, QUrl(name))
-                                  .value<QImage>()});
+            out.append({name,
+                        browser.document()->resource(QTextDocument::ImageResource, QUrl(name)).value<QImage>(),
+                        f.toImageFormat().width()});
         }
     return out;
 }
@@ -64,13 +70,16 @@ TEST(Manual, TheProgramFolderHoldsEveryPageAndPictureItReferences) {
     // Each chapter is reachable from the contents.
     const QStringList linked = targets(read(built.filePath(QStringLiteral("index.md"))), false);
     for (const QString& name : pages) {
-        if (name != QLatin1String("index.md")) EXPECT_TRUE(linked.contains(name)) << name.toStdString();
+        if (name == QLatin1String("index.md")) continue;
+        EXPECT_TRUE(linked.contains(name)) << name.toStdString();
     }
 }
 
 TEST(Manual, TheHelpWindowShowsEveryPageWithItsPictures) {
     const QDir built(QStringLiteral(TARVEL_MANUAL_DIR));
     frmHelp help(frmHelp::manualHome(built.absoluteFilePath(QStringLiteral(".."))));
+    help.resize(500, 600);  // narrower than the pictures
+    help.show();
     EXPECT_EQ(help.pageTitle(), QStringLiteral("Tarvel User's Manual"));
     EXPECT_EQ(help.windowTitle(), QStringLiteral("Tarvel Help - Tarvel User's Manual"));
     int pictures = 0;
@@ -80,7 +89,12 @@ TEST(Manual, TheHelpWindowShowsEveryPageWithItsPictures) {
         EXPECT_FALSE(help.pageTitle().isEmpty());
         const auto shown = shownImages(*help.txtPage);
         EXPECT_EQ(shown.size(), targets(read(built.filePath(name)), true).size());
-        for (const auto& [picture, image] : shown) EXPECT_FALSE(image.isNull()) << picture.toStdString();
+        for (const ShownImage& picture : shown) {
+            SCOPED_TRACE(picture.name.toStdString());
+            EXPECT_FALSE(picture.image.isNull());
+            const qreal drawn = picture.width > 0 ? picture.width : picture.image.width();
+            EXPECT_LE(drawn, help.txtPage->viewport()->width());
+        }
         pictures += int(shown.size());
     }
     EXPECT_GT(pictures, 0);
