@@ -163,6 +163,7 @@ frmBirdInventory::frmBirdInventory(AdminContext& context, QWidget* parent)
     // ---- behaviour ----
     setPatternControls({cmbOrg, txtYear, txtClub, txtIdNumber, cmbColor, optCock, optHen},
                        cmdBirdSave, cmdBirdCancel, {cmdBirdAddNew, cmdBirdEdit, cmdBirdEnd});
+    setKeyControls(cmdBirdEnd, cmdBirdEdit, lstPigeonList);
     closeSlotsOnEnd({ClubsSlot, BirdsSlot, FlyersSlot});
 
     acceptKeys(txtYear, isDigitKey);
@@ -666,6 +667,7 @@ bool frmBirdInventory::eventFilter(QObject* watched, QEvent* event) {
                 txtClub->setFocus();  // the year is full: the key moves on, typing nothing
                 return true;
             }
+            if (field == txtYear && isEnter(key)) return true;  // discarded, as any non-digit
             if (field == txtClub && isEnter(key)) {
                 txtIdNumber->setFocus();
                 return true;

@@ -67,6 +67,7 @@ frmClubData::frmClubData(AdminContext& context, QWidget* parent)
 
     setPatternControls({txtClubName}, cmdClubSave, cmdClubCancel,
                        {cmdClubAddNew, cmdClubEdit, cmdClubEnd, cmdClubDelete});
+    setKeyControls(cmdClubEnd, cmdClubEdit, lstClubList);
     closeSlotsOnEnd({ClubsSlot});
 
     connect(cmdClubAddNew, &QPushButton::clicked, this, &frmClubData::cmdClubAddNew_Click);

@@ -121,6 +121,7 @@ frmFlyerList::frmFlyerList(AdminContext& context, QWidget* parent)
         // The list and the search stay still while a flyer is entered: either
         // would put another flyer in the fields or under the edit.
         {cmdFlyerAddNew, cmdFlyerErase, cmdFlyerEdit, cmdFlyerEnd, txtSearch, lstFlyerList});
+    setKeyControls(cmdFlyerEnd, cmdFlyerEdit, lstFlyerList);
     closeSlotsOnEnd({ClubsSlot, BirdsSlot, FlyersSlot});
 
     connect(cmdFlyerAddNew, &QPushButton::clicked, this, &frmFlyerList::cmdFlyerAddNew_Click);

@@ -101,6 +101,7 @@ frmLiberations::frmLiberations(AdminContext& context, QWidget* parent)
     setPatternControls({txtRaceNumber, txtRaceDateMonth, txtRaceDateDay, txtRaceName, txtRaceType},
                        cmdOrteSave, cmdOrteCancel,
                        {cmdOrteAddNew, cmdOrteDelete, cmdOrteEdit, cmdOrteEnd, cmdSendOrte});
+    setKeyControls(cmdOrteEnd, cmdOrteEdit, lstOrteList);
     closeSlotsOnEnd({OrteSlot});
 
     connect(cmdOrteAddNew, &QPushButton::clicked, this, &frmLiberations::cmdOrteAddNew_Click);
