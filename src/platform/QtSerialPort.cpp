@@ -19,13 +19,18 @@ bool QtSerialPort::setPortNumber(int number) {
 
 PortError QtSerialPort::open() {
     error_ = PortError::None;
+    openFailure_.clear();
     // The mapping may have changed (the simulator writes it), so look again.
     const QString device = deviceForPort(number_, settings_);
-    if (device.isEmpty()) return PortError::InvalidPort;
+    if (device.isEmpty()) {
+        openFailure_ = QStringLiteral("the number names no device");
+        return PortError::InvalidPort;
+    }
     device_ = device;
     port_.setPortName(device_);
     if (!port_.open(QIODevice::ReadWrite)) {
         const auto e = port_.error();
+        openFailure_ = port_.errorString();
         port_.clearError();
         return e == QSerialPort::DeviceNotFoundError ? PortError::InvalidPort : PortError::Busy;
     }
