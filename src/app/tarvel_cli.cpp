@@ -2,12 +2,14 @@
 // memory module's block streams, sends inventories and liberation points and
 // lists the administration database, over the same code as the program.
 #include <QCoreApplication>
+#include <QFile>
 #include <QTime>
 
 #include <cstdio>
 #include <cstring>
 
 #include "CliAdmin.h"
+#include "CliFindClock.h"
 #include "CliImport.h"
 #include "CliMaintenance.h"
 #include "CliPositions.h"
@@ -30,7 +32,7 @@
 #include "MonotonicClock.h"
 #include "ProgramFolders.h"
 #include "Protocol.h"
-#include "QtSerialPort.h"
+#include "TracingPort.h"
 #include "SettingsStore.h"
 #include "WholeFile.h"
 
@@ -50,6 +52,7 @@ int usage() {
         "       tarvel-cli [--port N] [--settings FILE] send-birds \"FLYER NAME\" [--band KEY]... [--yes]\n"
         "       tarvel-cli [--port N] [--settings FILE] receive-birds [--add-owner]\n"
         "       tarvel-cli [--port N] [--settings FILE] send-liberations\n"
+        "       tarvel-cli [--settings FILE] find-clock [--save]\n"
         "       tarvel-cli clubs | flyers [SEARCH] | birds \"FLYER NAME\" | liberations\n"
         "       tarvel-cli set-loft \"FLYER NAME\" LAT LON | set-site \"SITE NAME\" LAT LON | lofts | sites\n"
         "       tarvel-cli races [DIR]\n"
@@ -75,6 +78,8 @@ int usage() {
         "  receive-birds  merge the memory module's inventory into the database; an owner\n"
         "              who is not a flyer stops it, unless --add-owner adds him (first club)\n"
         "  send-liberations  send the stored liberation points to the clock\n"
+        "  find-clock  ask every serial device and [Ports] entry for the clock's status and\n"
+        "              list what answers; --save makes the first answer the configured port\n"
         "  clubs       the club list, one line per club\n"
         "  flyers      the flyer list, or the flyers whose name begins with SEARCH\n"
         "  birds       the bird list of the flyer of that name\n"
@@ -115,6 +120,7 @@ int usage() {
         "  (the database is the program's: zevorizovu.mdb in its folder or TARVEL_HOME)\n"
         "  --port N    use serial port N instead of the configured one\n"
         "  --settings  use this settings file instead of the user's\n"
+        "  --trace FILE  (clock commands) append every byte sent and received to FILE\n"
         "exit status: 0 done, 1 stopped (no module answered, a clock error, a refusal), 2 bad usage\n",
         stderr);
     return 2;
@@ -186,6 +192,7 @@ int main(int argc, char** argv) {
 
     int port = -1;
     QString settingsFile;
+    QString traceFile;
     QStringList rest;
     for (int i = 0; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--port") && i + 1 < args.size()) {
@@ -194,6 +201,8 @@ int main(int argc, char** argv) {
             if (!ok) return usage();
         } else if (args[i] == QLatin1String("--settings") && i + 1 < args.size()) {
             settingsFile = args[++i];
+        } else if (args[i] == QLatin1String("--trace") && i + 1 < args.size()) {
+            traceFile = args[++i];
         } else if (args[i] == QLatin1String("-h") || args[i] == QLatin1String("--help")) {
             usage();
             return 0;
@@ -236,14 +245,30 @@ int main(int argc, char** argv) {
         (rest.size() == 1 || (rest.size() == 2 && rest[1] == QLatin1String("--add-owner")));
     const SendCommand send = parseSendCommand(rest);
     if (send.kind == SendCommand::Kind::BadUsage) return usage();
-    if (!isStatus && !isBlocks && !trv && !winspeed && !isReceive &&
+    const bool isFind = !rest.isEmpty() && rest[0] == QLatin1String("find-clock");
+    if (!isStatus && !isBlocks && !trv && !winspeed && !isReceive && !isFind &&
         send.kind == SendCommand::Kind::None)
         return usage();
 
+    TraceTarget trace;
+    if (!traceFile.isEmpty()) {
+        QFile file(traceFile);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+            std::fprintf(stderr, "Cannot write the trace file %s: %s\n", qPrintable(traceFile),
+                         qPrintable(file.errorString()));
+            return 1;
+        }
+        trace = [traceFile] { return traceFile; };
+    }
     SettingsStore settings = settingsFile.isEmpty() ? SettingsStore() : SettingsStore(settingsFile);
+    if (isFind) {
+        const int found = runFindClock(rest.mid(1), settings, prompts, trace);
+        return found == 2 ? usage() : found;
+    }
     if (port < 0) port = settings.value(QStringLiteral("Config"), QStringLiteral("Comports"), QStringLiteral("1")).toInt();
 
-    QtSerialPort serial(settings);
+    ClockPort clockPort(settings, trace);
+    SerialPort& serial = clockPort.port();
     if (!serial.setPortNumber(port)) {
         // What the exchange says when it cannot open such a port.
         prompts.message(exchangeErrorMessage(QByteArrayLiteral("E5")), QString());

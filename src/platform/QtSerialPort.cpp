@@ -19,6 +19,7 @@ bool QtSerialPort::setPortNumber(int number) {
 
 PortError QtSerialPort::open() {
     error_ = PortError::None;
+    openFailure_.clear();
     // The mapping may have changed (the simulator writes it), so look again.
     const QString device = deviceForPort(number_, settings_);
     if (device.isEmpty()) return PortError::InvalidPort;
@@ -26,6 +27,9 @@ PortError QtSerialPort::open() {
     port_.setPortName(device_);
     if (!port_.open(QIODevice::ReadWrite)) {
         const auto e = port_.error();
+        openFailure_ = e == QSerialPort::PermissionError
+                           ? QStringLiteral("held by another program or not accessible (%1)").arg(port_.errorString())
+                           : port_.errorString();
         port_.clearError();
         return e == QSerialPort::DeviceNotFoundError ? PortError::InvalidPort : PortError::Busy;
     }

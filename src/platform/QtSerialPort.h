@@ -29,6 +29,8 @@ public:
     bool waitForBytesWritten(int ms) override;
     bool waitForReadyRead(int ms) override;
     PortError error() const override { return error_; }
+    // The system's reason the last open() failed; empty when it succeeded.
+    QString openFailure() const { return openFailure_; }
 
 private:
     void noteError();
@@ -38,6 +40,7 @@ private:
     int number_ = 0;
     QString device_;
     PortError error_ = PortError::None;
+    QString openFailure_;
 };
 
 }  // namespace tarvel
