@@ -38,9 +38,8 @@ void probe(PortTried& t, const SettingsStore& settings, const TraceTarget& trace
         return;
     }
     QuietPrompts quiet;
-    SteadyClock steady;
-    FasterClock fast(steady, kSearchSpeedUp);
-    ClockLink link(port, quiet, fast);
+    SteadyClock clock;
+    ClockLink link(port, quiet, clock, ClockLink::Waits{}.shorterBy(kSearchSpeedUp));
     const QByteArray error = link.ReadClockStatus();
     if (link.portUnavailable()) {
         t.outcome = PortTried::Outcome::Held;
@@ -56,6 +55,8 @@ void probe(PortTried& t, const SettingsStore& settings, const TraceTarget& trace
         const std::optional<QString> owner = link.ReadOwnerName(progress);
         t.owner = owner ? owner->trimmed() : QStringLiteral("(not read)");
     }
+    // A request that never left (no line behind the device) would hold up the close.
+    if (port.isOpen()) port.discardBuffers();
     port.close();
 }
 

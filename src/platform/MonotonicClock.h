@@ -21,18 +21,6 @@ private:
     QElapsedTimer timer_;
 };
 
-// Runs `factor` times as fast as another clock: every protocol time-out is then
-// that much shorter, as a quick probe of many ports wants it.
-class FasterClock final : public MonotonicClock {
-public:
-    FasterClock(const MonotonicClock& base, int factor) : base_(base), factor_(factor) {}
-    qint64 nowMs() const override { return base_.nowMs() * factor_; }
-
-private:
-    const MonotonicClock& base_;
-    int factor_;
-};
-
 // Moves only when told to; fake ports advance it while they "wait".
 class ManualClock final : public MonotonicClock {
 public:

@@ -227,6 +227,15 @@ TEST(SimulatedClockTest, Faults) {
     }
 }
 
+// A search of many ports waits a fifth of the 2.5 s for a silent clock.
+TEST(SimulatedClockTest, ShorterWaitsEndASilentClockSooner) {
+    SimRig rig(shipped("demo"));
+    rig.model.faults.silent = true;
+    ClockLink quick(rig.port, rig.prompts, rig.clock, ClockLink::Waits{}.shorterBy(5));
+    EXPECT_EQ(quick.ClockExchange("v"), "E2");
+    EXPECT_EQ(rig.clock.nowMs(), 500);
+}
+
 TEST(SimulatedClockTest, DisconnectAfterTwoReplies) {
     SimRig rig(shipped("demo"));
     rig.model.faults.disconnectAfter = 2;
