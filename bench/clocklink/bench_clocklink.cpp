@@ -126,6 +126,14 @@ int main(int argc, char** argv) {
         const double wireMs = double(run.wireBytes) * 10.0 * 1000.0 / 9600.0;
         std::printf("paced 9600 baud: %d blocks, %lld bytes, total %.0f ms, wire time %.0f ms, ratio %.4f (target <= 1.05)\n",
                     run.blocks, static_cast<long long>(run.wireBytes), run.totalMs, wireMs, run.totalMs / wireMs);
+        s.port.close();
+        QTemporaryDir dir;
+        const QString traceFile = dir.filePath(QStringLiteral("trace.txt"));
+        TracingPort traced(s.port, [traceFile] { return traceFile; });
+        ClockLink tracedLink(traced, s.prompts, s.clock);
+        const StreamRun withTrace = readArrivals(tracedLink);
+        std::printf("paced 9600 baud, trace on/off: total %.0f / %.0f ms = %.4f\n", withTrace.totalMs, run.totalMs,
+                    withTrace.totalMs / run.totalMs);
     }
     {
         Session s(benchScenario() << QStringLiteral("--silent"));
