@@ -32,6 +32,7 @@
 #include "frmBirdInventory.h"
 #include "frmClubData.h"
 #include "frmFlyerList.h"
+#include "frmHelp.h"
 #include "frmConfig.h"
 #include "frmDataTrans.h"
 #include "frmImportFiles.h"
@@ -404,6 +405,7 @@ frmFlyerList* frmMain::flyerWindow() const { return flyerWindow_.data(); }
 frmBirdInventory* frmMain::birdWindow() const { return birdWindow_.data(); }
 frmRestoreBackup* frmMain::restoreWindow() const { return restoreWindow_.data(); }
 frmImportFiles* frmMain::importWindow() const { return importWindow_.data(); }
+frmHelp* frmMain::helpWindow() const { return helpWindow_.data(); }
 
 void frmMain::clubdata_Click() { openDataWindow(clubWindow_); }
 void frmMain::liberationdata_Click() { openDataWindow(liberationWindow_); }
@@ -512,17 +514,29 @@ void frmMain::mnuLoftsAndSites_Click() {
 }
 
 void frmMain::mnuHelp_Click() {
-    if (!QFileInfo::exists(helpFile_)) {
+    // The compiled help file comes first where it is installed; the manual in the
+    // program folder stands in where it is not, or where nothing can show it.
+    const QString manual = frmHelp::manualHome(ctx_.programFolder);
+    const bool haveManual = QFileInfo::exists(manual);
+    if (QFileInfo::exists(helpFile_)) {
+        if (ctx_.openHelp && ctx_.openHelp(helpFile_)) return;
+        if (!haveManual) {
+            ctx_.prompts.message(
+                QStringLiteral("The help file %1 could not be opened: no viewer for it is installed.")
+                    .arg(helpFile_),
+                QStringLiteral("Help"), PromptIcon::Warning);
+            return;
+        }
+    } else if (!haveManual) {
         ctx_.prompts.message(QStringLiteral("The help file %1 was not found.").arg(helpFile_),
                              QStringLiteral("Help"), PromptIcon::Warning);
         return;
     }
-    if (!ctx_.openHelp || !ctx_.openHelp(helpFile_)) {
-        ctx_.prompts.message(
-            QStringLiteral("The help file %1 could not be opened: no viewer for it is installed.")
-                .arg(helpFile_),
-            QStringLiteral("Help"), PromptIcon::Warning);
+    if (!helpWindow_) {
+        helpWindow_ = new frmHelp(manual, this);
+        helpWindow_->setAttribute(Qt::WA_DeleteOnClose);
     }
+    bringToFront(helpWindow_);
 }
 
 frmDataTrans& frmMain::progressWindow() {

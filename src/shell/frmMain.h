@@ -27,6 +27,7 @@ class frmRaceform;
 class frmRaceResults;
 class frmLoftsAndSites;
 class frmRestoreBackup;
+class frmHelp;
 class frmBirdInventory;
 class frmClubData;
 class frmFlyerList;
@@ -58,6 +59,8 @@ public:
     QString SelectedRaceFile;
     frmRestoreBackup* restoreWindow() const;
     frmImportFiles* importWindow() const;
+    // The manual's window while it is open; null otherwise.
+    frmHelp* helpWindow() const;
     // Status bar panel 1 to 12.
     QString panelText(int panel) const;
 
@@ -162,6 +165,7 @@ private:
     frmDataTrans* progress_ = nullptr;
     std::unique_ptr<ReceiveWindows> receive_;
     QPointer<frmImportFiles> importWindow_;
+    QPointer<frmHelp> helpWindow_;
     QTimer* clockTimer_ = nullptr;
     QString helpFile_;
     bool databaseAvailable_ = true;

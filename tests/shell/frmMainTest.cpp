@@ -32,6 +32,7 @@
 #include "frmConfig.h"
 #include "frmDataTrans.h"
 #include "frmFlyerList.h"
+#include "frmHelp.h"
 #include "frmImportFiles.h"
 #include "frmLiberations.h"
 #include "frmMain.h"
@@ -586,6 +587,49 @@ TEST_F(MainFixture, HelpOpensTheHelpFileOrSaysWhyNot) {
     main->mnuHelp->trigger();
     ASSERT_EQ(f.prompts.prompts().size(), 2u);
     EXPECT_TRUE(f.prompts.prompts().back().text.contains(path));
+}
+
+// Without the compiled help file, or without a viewer for it, F1 shows the manual
+// of the program folder in the help window; the help file keeps coming first.
+TEST_F(MainFixture, HelpShowsTheManualWhereTheHelpFileIsMissingOrCannotBeShown) {
+    installDatabase();
+    ASSERT_TRUE(QDir(folder()).mkpath("manual"));
+    QFile page(folder() + "/manual/index.md");
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.write("# Club Manual\n\nHow the club works.\n");
+    page.close();
+    start();
+    showMain();
+
+    QTest::keyClick(main.get(), Qt::Key_F1);
+    EXPECT_TRUE(f.prompts.prompts().empty()) << f.prompts.texts().join("|").toStdString();
+    EXPECT_TRUE(helpOpened.isEmpty());
+    frmHelp* help = main->helpWindow();
+    ASSERT_NE(help, nullptr);
+    EXPECT_TRUE(help->isVisible());
+    EXPECT_EQ(help->pageTitle(), "Club Manual");
+    EXPECT_TRUE(help->windowTitle().contains("Club Manual"));
+    main->mnuHelp->trigger();
+    EXPECT_EQ(main->helpWindow(), help);  // brought up again, not made twice
+
+    QTest::keyClick(help, Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(main->helpWindow(), nullptr);
+
+    const QString chm = folder() + "/Tarvel.chm";
+    QFile file(chm);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    QTest::keyClick(main.get(), Qt::Key_F1);
+    EXPECT_EQ(helpOpened, QStringList{chm});
+    EXPECT_EQ(main->helpWindow(), nullptr);
+
+    helpViewerWorks = false;
+    QTest::keyClick(main.get(), Qt::Key_F1);
+    EXPECT_EQ(helpOpened, (QStringList{chm, chm}));
+    ASSERT_NE(main->helpWindow(), nullptr);
+    EXPECT_EQ(main->helpWindow()->pageTitle(), "Club Manual");
+    EXPECT_TRUE(f.prompts.prompts().empty()) << f.prompts.texts().join("|").toStdString();
 }
 
 TEST_F(MainFixture, ExitClosesTheSlotsAndThePort) {

@@ -1,4 +1,4 @@
-// Saves each administration window, filled with sample data, as a PNG file in the
+// Saves the set-up window and each administration window, filled with sample data, as a PNG file in the
 // folder given (default: the current folder). Run it under xvfb-run to see the
 // fonts and metrics of a real display:
 //   xvfb-run -a -s '-screen 0 1280x1024x24' build/bin/tarvel-screens shots/ [DOS-FOLDER [RACE-FILE]]
@@ -33,6 +33,9 @@
 #include "frmRaceform.h"
 #include "frmRacefiles.h"
 #include "frmRestoreBackup.h"
+#include "frmConfig.h"
+#include "QtSerialPort.h"
+#include "SettingsStore.h"
 
 using namespace tarvel;
 
@@ -86,6 +89,19 @@ bool save(AdminContext& context, const QString& file) {
 
 // The race file browser over a folder of race files: two races, a training toss and
 // files it must not list.
+// The set-up window as on first start: the default settings, port 1.
+bool saveConfig(const QString& file) {
+    QTemporaryDir dir;
+    SettingsStore settings(dir.filePath(QStringLiteral("Tarvel.ini")));
+    QtSerialPort port(settings);
+    ScriptedPrompts prompts;
+    frmConfig w(settings, port, prompts);
+    w.LoadSettings();
+    w.show();
+    QApplication::processEvents();
+    return w.grab().save(file);
+}
+
 bool saveRaceFiles(const QString& file) {
     QTemporaryDir trv;
     const QByteArray race = "1234567801200000000012312400630000000000000000000000000000000000000000\r\n";
@@ -184,6 +200,7 @@ int main(int argc, char** argv) {
     ok = save<frmBirdInventory>(context, out.filePath("birds.png")) && ok;
     ok = save<frmLiberations>(context, out.filePath("liberations.png")) && ok;
     ok = saveRaceFiles(out.filePath("racefiles.png")) && ok;
+    ok = saveConfig(out.filePath("config.png")) && ok;
     ok = saveRaceResult(db, folder.path(), out) && ok;
     {
         // Two backups, as after an import and a compaction on the same day.
