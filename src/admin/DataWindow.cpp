@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -42,6 +43,47 @@ void DataWindow::setPatternControls(QList<QWidget*> fields, QPushButton* save, Q
     save_ = save;
     cancel_ = cancel;
     browseButtons_ = std::move(browseButtons);
+}
+
+void DataWindow::setKeyControls(QPushButton* end, QPushButton* edit, QListWidget* records) {
+    end_ = end;
+    edit_ = edit;
+    // The first click of the two has selected the record, as a click on the list does.
+    connect(records, &QListWidget::itemDoubleClicked, this, [this] {
+        if (mode_ == Mode::Idle) edit_->click();
+    });
+}
+
+void DataWindow::keyPressEvent(QKeyEvent* event) {
+    const bool plain =
+        !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    const bool enter = plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter);
+    const bool escape = plain && event->key() == Qt::Key_Escape;
+    // A button with the focus is the one Enter presses, as everywhere on the desktop.
+    if (auto* button = qobject_cast<QPushButton*>(focusWidget()); enter && button) {
+        button->click();
+        return;
+    }
+    if (save_ && mode_ != Mode::Idle && enter) {
+        saveByKey();
+        return;
+    }
+    if (save_ && mode_ != Mode::Idle && escape) {
+        cancel_->click();
+        return;
+    }
+    if (end_ && mode_ == Mode::Idle && escape) {
+        end_->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void DataWindow::saveByKey() {
+    // The field is left first, as a click on Save leaves it, so that its own checks and
+    // clean-ups run; a field that takes the focus back has said why, and nothing is saved.
+    if (focusWidget() != save_) save_->setFocus(Qt::OtherFocusReason);
+    if (focusWidget() == save_) save_->click();
 }
 
 void DataWindow::beginEntry(Mode mode) {

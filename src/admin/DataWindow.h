@@ -2,8 +2,11 @@
 // The data windows' shared pattern. Fields are disabled while idle; Add and Edit
 // enable the fields and Save/Cancel and disable the browsing buttons; Save runs add
 // or edit by the mode; an empty list shows one disabled placeholder entry; a deletion
-// asks Yes/No with No as the default. Each window keeps only what is its own: which
-// extra controls change with the mode, its list lines and its stores.
+// asks Yes/No with No as the default. The keys of a desktop program come with it: while a
+// record is entered Enter saves it and Esc cancels it, while idle Esc ends the window, and
+// a double click on a record edits it, each by clicking the window's own button so that
+// the same checks and messages run. Each window keeps only what is its own: which extra
+// controls change with the mode, its list lines and its stores.
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -16,6 +19,7 @@
 #include "FailureReport.h"
 
 class QGroupBox;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -44,6 +48,9 @@ protected:
     // buttons that are disabled while a record is entered (Add, Edit, Delete, End...).
     void setPatternControls(QList<QWidget*> fields, QPushButton* save, QPushButton* cancel,
                             QList<QWidget*> browseButtons);
+    // The buttons that Esc while idle and a double click on a line of records press.
+    // Enter and Esc while a record is entered press Save and Cancel.
+    void setKeyControls(QPushButton* end, QPushButton* edit, QListWidget* records);
     // Fields and Save/Cancel enabled, browsing buttons disabled.
     void beginEntry(Mode mode);
     // Back to idle: fields and Save/Cancel disabled; the window enables what browsing offers.
@@ -84,16 +91,23 @@ protected:
     // failures) unless another open window still holds it.
     void closeSlotsOnEnd(QList<Slot> owned) { ownSlots_ = std::move(owned); }
     void closeEvent(QCloseEvent* event) override;
+    // Sees the keys no field took for itself: a field with its own rule for Enter or Esc
+    // consumes the key before it gets here.
+    void keyPressEvent(QKeyEvent* event) override;
 
     AdminContext& ctx_;
     AdminDatabase& db_;
     Prompts& prompts_;
 
 private:
+    void saveByKey();
+
     QList<QWidget*> fields_;
     QPushButton* save_ = nullptr;
     QPushButton* cancel_ = nullptr;
     QList<QWidget*> browseButtons_;
+    QPushButton* end_ = nullptr;
+    QPushButton* edit_ = nullptr;
     QList<Slot> ownSlots_;
     Mode mode_ = Mode::Idle;
     int errorCount_ = 0;

@@ -163,6 +163,21 @@ frmBirdInventory::frmBirdInventory(AdminContext& context, QWidget* parent)
     // ---- behaviour ----
     setPatternControls({cmbOrg, txtYear, txtClub, txtIdNumber, cmbColor, optCock, optHen},
                        cmdBirdSave, cmdBirdCancel, {cmdBirdAddNew, cmdBirdEdit, cmdBirdEnd});
+    setKeyControls(cmdBirdEnd, cmdBirdEdit, lstPigeonList);
+    setFieldTips({
+        {txtBISearch, QStringLiteral("Lists only the flyers whose name begins with what is "
+                                     "typed here.")},
+        {cmbOrg, QStringLiteral("National organisation of the band: AU, CA, CU, IF, MX, NP "
+                                "or US.")},
+        {txtYear, QStringLiteral("Hatch year: 0 to 31, up to 2 digits; 7 becomes 07. A third "
+                                 "digit moves on to Club.")},
+        {txtClub, QStringLiteral("Club letters of the band: up to 4 characters, stored in "
+                                 "capitals. Enter moves on to ID Number.")},
+        {txtIdNumber, QStringLiteral("Band number: up to 6 digits, filled with zeros in front; "
+                                     "42 becomes 000042. Enter moves on to Color.")},
+        {cmbColor, QStringLiteral("The bird's colour: choose it from the list or type its "
+                                  "name.")},
+    });
     closeSlotsOnEnd({ClubsSlot, BirdsSlot, FlyersSlot});
 
     acceptKeys(txtYear, isDigitKey);
@@ -666,6 +681,7 @@ bool frmBirdInventory::eventFilter(QObject* watched, QEvent* event) {
                 txtClub->setFocus();  // the year is full: the key moves on, typing nothing
                 return true;
             }
+            if (field == txtYear && isEnter(key)) return true;  // discarded, as any non-digit
             if (field == txtClub && isEnter(key)) {
                 txtIdNumber->setFocus();
                 return true;

@@ -12,6 +12,7 @@
 
 #include "AdminLists.h"
 #include "ClubStore.h"
+#include "FieldRules.h"
 
 namespace tarvel {
 
@@ -67,6 +68,14 @@ frmClubData::frmClubData(AdminContext& context, QWidget* parent)
 
     setPatternControls({txtClubName}, cmdClubSave, cmdClubCancel,
                        {cmdClubAddNew, cmdClubEdit, cmdClubEnd, cmdClubDelete});
+    setKeyControls(cmdClubEnd, cmdClubEdit, lstClubList);
+    setFieldTips({
+        {txtClubID,
+         QStringLiteral("The club's number, given by the program; it cannot be changed.")},
+        {txtClubName, QStringLiteral("The club's name: at most 20 characters.")},
+        {txtClubSearch, QStringLiteral("Lists only the clubs whose name begins with what is "
+                                       "typed here.")},
+    });
     closeSlotsOnEnd({ClubsSlot});
 
     connect(cmdClubAddNew, &QPushButton::clicked, this, &frmClubData::cmdClubAddNew_Click);

@@ -121,6 +121,22 @@ frmFlyerList::frmFlyerList(AdminContext& context, QWidget* parent)
         // The list and the search stay still while a flyer is entered: either
         // would put another flyer in the fields or under the edit.
         {cmdFlyerAddNew, cmdFlyerErase, cmdFlyerEdit, cmdFlyerEnd, txtSearch, lstFlyerList});
+    setKeyControls(cmdFlyerEnd, cmdFlyerEdit, lstFlyerList);
+    const QString position = QStringLiteral(
+        "The loft's %1: up to 7 digits, digits only (no point, sign, blank or letter).");
+    setFieldTips({
+        {txtFlyerName, QStringLiteral("The flyer's name: at most 20 characters. No two flyers "
+                                      "may have the same name.")},
+        {txtFlyerAddress, QStringLiteral("Street address: at most 50 characters.")},
+        {txtFlyerCity, QStringLiteral("City, state and ZIP code: at most 50 characters.")},
+        {txtFlyerPhone, QStringLiteral("Phone number: at most 15 characters.")},
+        {txtFlyerEmail, QStringLiteral("E-mail address: at most 50 characters.")},
+        {txtFlyerLongitude, position.arg(QStringLiteral("longitude"))},
+        {txtFlyerLatitude, position.arg(QStringLiteral("latitude"))},
+        {cboClubList, QStringLiteral("The club the flyer belongs to: choose it from the list.")},
+        {txtSearch, QStringLiteral("Lists only the flyers whose name begins with what is "
+                                   "typed here.")},
+    });
     closeSlotsOnEnd({ClubsSlot, BirdsSlot, FlyersSlot});
 
     connect(cmdFlyerAddNew, &QPushButton::clicked, this, &frmFlyerList::cmdFlyerAddNew_Click);

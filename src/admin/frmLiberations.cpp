@@ -101,6 +101,17 @@ frmLiberations::frmLiberations(AdminContext& context, QWidget* parent)
     setPatternControls({txtRaceNumber, txtRaceDateMonth, txtRaceDateDay, txtRaceName, txtRaceType},
                        cmdOrteSave, cmdOrteCancel,
                        {cmdOrteAddNew, cmdOrteDelete, cmdOrteEdit, cmdOrteEnd, cmdSendOrte});
+    setKeyControls(cmdOrteEnd, cmdOrteEdit, lstOrteList);
+    setFieldTips({
+        {txtRaceNumber, QStringLiteral("Race number: up to 2 digits; 7 is stored as 07. "
+                                       "WinSpeed takes 01 to 99, not 00.")},
+        {txtRaceDateMonth, QStringLiteral("Month of the race date: 1 to 12, digits only; "
+                                          "5 becomes 05.")},
+        {txtRaceDateDay, QStringLiteral("Day of the race date: 1 to 31, digits only; "
+                                        "9 becomes 09.")},
+        {txtRaceName, QStringLiteral("Name of the liberation place: at most 8 characters.")},
+        {txtRaceType, QStringLiteral("Race type: one digit; a new race starts with 1.")},
+    });
     closeSlotsOnEnd({OrteSlot});
 
     connect(cmdOrteAddNew, &QPushButton::clicked, this, &frmLiberations::cmdOrteAddNew_Click);

@@ -49,11 +49,14 @@ std::optional<Flyer> flyerForCli(AdminDatabase& db, const QString& name, Prompts
 int runAdminListing(const QStringList& args, const QString& programFolder, Prompts& prompts) {
     if (args.isEmpty()) return -1;
     const QString& command = args.first();
-    const bool known = (command == QLatin1String("clubs") && args.size() == 1) ||
-                       (command == QLatin1String("flyers") && args.size() <= 2) ||
-                       (command == QLatin1String("birds") && args.size() == 2) ||
-                       (command == QLatin1String("liberations") && args.size() == 1);
+    const bool birdsOf = command == QLatin1String("birds");
+    const bool known = birdsOf || command == QLatin1String("clubs") ||
+                       command == QLatin1String("flyers") ||
+                       command == QLatin1String("liberations");
     if (!known) return -1;
+    const qsizetype most = birdsOf || command == QLatin1String("flyers") ? 2 : 1;
+    if (birdsOf && args.size() < 2) return missingArgument(command, QStringLiteral("FLYER NAME"));
+    if (args.size() > most) return unexpectedWord(command, args.at(most));
 
     AdminDatabase db(programFolder);
     if (command == QLatin1String("clubs")) {

@@ -16,9 +16,6 @@ namespace tarvel {
 
 namespace {
 
-const char kUsage[] =
-    "usage: tarvel-cli import-dos S-FILE --club \"CLUB NAME\" [--flyer \"FLYER NAME\"]...\n";
-
 // How a name typed on the command line meets a name of the file: any letter case, no trailing
 // blanks (the file fills names to 20 with blanks).
 QString nameKey(const QString& name) {
@@ -35,24 +32,24 @@ int runImportDos(const QStringList& args, const QString& programFolder, Prompts&
     QString clubFile, clubName;
     bool haveClub = false;
     QStringList flyerNames;
+    const QString command = args.first();
     for (int i = 1; i < args.size(); ++i) {
         const QString& a = args.at(i);
-        if (a == QLatin1String("--club") && i + 1 < args.size() && !haveClub) {
+        const bool takesValue = a == QLatin1String("--club") || a == QLatin1String("--flyer");
+        if (takesValue && i + 1 >= args.size()) return missingValue(command, a);
+        if (a == QLatin1String("--club") && !haveClub) {
             clubName = args.at(++i);
             haveClub = true;
-        } else if (a == QLatin1String("--flyer") && i + 1 < args.size()) {
+        } else if (a == QLatin1String("--flyer")) {
             flyerNames << args.at(++i);
         } else if (clubFile.isEmpty() && !a.startsWith(QLatin1String("--"))) {
             clubFile = a;
         } else {
-            clubFile.clear();
-            break;
+            return unexpectedWord(command, a);
         }
     }
-    if (clubFile.isEmpty() || !haveClub) {
-        std::fputs(kUsage, stderr);
-        return 2;
-    }
+    if (clubFile.isEmpty()) return missingArgument(command, QStringLiteral("S-FILE"));
+    if (!haveClub) return missingArgument(command, QStringLiteral("--club \"CLUB NAME\""));
 
     AdminDatabase db(programFolder);
     if (!openedForCli(db, ClubsSlot, programFolder, prompts) ||

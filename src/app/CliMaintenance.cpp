@@ -25,7 +25,9 @@ int restore(const DatabaseFile& database, const QString& name, bool yes, Prompts
             if (yes) return PromptAnswer::Yes;
             return std::nullopt;
         });
-        return RestoreBackup(database, backup, answers, progress) ? 0 : 1;
+        if (RestoreBackup(database, backup, answers, progress)) return 0;
+        if (answers.asked() && !yes) printNote(QStringLiteral("--yes restores the backup"));
+        return 1;
     }
     prompts.message(QStringLiteral("No backup of the database is named \"%1\".").arg(name));
     return 1;
@@ -40,22 +42,22 @@ int runMaintenanceCommand(const QStringList& args, const QString& programFolder,
     ConsoleProgress progress;
     if (command == QLatin1String("restore")) {
         QString named;
-        bool yes = false, bad = false;
+        bool yes = false;
         for (const QString& a : args.mid(1)) {
             if (a == QLatin1String("--yes"))
                 yes = true;
             else if (named.isEmpty() && !a.startsWith(QLatin1String("--")))
                 named = a;
             else
-                bad = true;
+                return unexpectedWord(command, a);
         }
-        if (named.isEmpty() || bad) {
-            std::fputs("usage: tarvel-cli restore BACKUP [--yes]\n", stderr);
-            return 2;
-        }
+        if (named.isEmpty()) return missingArgument(command, QStringLiteral("BACKUP"));
         return restore(database, named, yes, prompts, progress);
     }
-    if (args.size() != 1) return -1;
+    const bool known = command == QLatin1String("compact") ||
+                       command == QLatin1String("repair") || command == QLatin1String("backups");
+    if (!known) return -1;
+    if (args.size() > 1) return unexpectedWord(command, args.at(1));
     if (command == QLatin1String("compact"))
         return CompactDatabase(database, prompts, progress) ? 0 : 1;
     if (command == QLatin1String("repair"))

@@ -31,7 +31,12 @@ int runPositionsCommand(const QStringList& args, const QString& programFolder, P
         command == QLatin1String("set-loft") || command == QLatin1String("set-site");
     const bool listing = command == QLatin1String("lofts") || command == QLatin1String("sites");
     if (!setting && !listing) return -1;
-    if (args.size() != (setting ? 4 : 1)) return 2;
+    const qsizetype words = setting ? 4 : 1;
+    if (args.size() > words) return unexpectedWord(command, args.at(words));
+    if (args.size() < words)
+        return missingArgument(command, args.size() == 1 ? QStringLiteral("NAME")
+                                        : args.size() == 2 ? QStringLiteral("LAT")
+                                                           : QStringLiteral("LON"));
 
     AdminDatabase db(programFolder);
     if (!openedForCli(db, FlyersSlot, programFolder, prompts)) return 1;

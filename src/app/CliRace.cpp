@@ -14,19 +14,25 @@
 
 namespace tarvel {
 
-namespace {
-
-}  // namespace
-
 std::optional<ExistingFile> parseTrvCommand(const QStringList& args, bool* badUsage) {
     *badUsage = false;
     if (args.isEmpty() || args.first() != QLatin1String("trv")) return std::nullopt;
-    if (args.size() == 1) return ExistingFile::Keep;
-    if (args.size() == 2 && args[1] == QLatin1String("--replace")) return ExistingFile::Replace;
-    if (args.size() == 2 && args[1] == QLatin1String("--alternative"))
-        return ExistingFile::Alternative;
-    *badUsage = true;
-    return std::nullopt;
+    std::optional<QString> chosen;
+    for (const QString& a : args.mid(1)) {
+        if (a != QLatin1String("--replace") && a != QLatin1String("--alternative")) {
+            unexpectedWord(args.first(), a);
+            *badUsage = true;
+            return std::nullopt;
+        }
+        if (chosen && *chosen != a) {
+            excludeEachOther(args.first(), *chosen, a);
+            *badUsage = true;
+            return std::nullopt;
+        }
+        chosen = a;
+    }
+    if (!chosen) return ExistingFile::Keep;
+    return *chosen == QLatin1String("--replace") ? ExistingFile::Replace : ExistingFile::Alternative;
 }
 
 int runTrvSave(ClockLink& link, Prompts& console, ExistingFile answer) {
@@ -39,9 +45,8 @@ int runTrvSave(ClockLink& link, Prompts& console, ExistingFile answer) {
     const QString path = SaveTrvRaceData(link, prompts, progress, raceDataFolder(), {});
     if (path.isEmpty()) {
         if (prompts.asked() && answer == ExistingFile::Keep)
-            std::fputs("tarvel-cli: --replace replaces the file; --alternative saves it under "
-                       "the alternative name\n",
-                       stderr);
+            printNote(QStringLiteral("--replace replaces the file; --alternative saves it under "
+                                     "the alternative name"));
         return 1;
     }
     printLine(path);
@@ -49,7 +54,8 @@ int runTrvSave(ClockLink& link, Prompts& console, ExistingFile answer) {
 }
 
 int runRaceListing(const QStringList& args, Prompts& console) {
-    if (args.isEmpty() || args.first() != QLatin1String("races") || args.size() > 2) return -1;
+    if (args.isEmpty() || args.first() != QLatin1String("races")) return -1;
+    if (args.size() > 2) return unexpectedWord(args.first(), args.at(2));
     const QString folder = args.size() == 2 ? args[1] : raceDataFolder();
     if (args.size() == 2 && !isLocalDirectory(folder)) {
         console.message(QStringLiteral("The folder %1 does not exist.")

@@ -13,7 +13,7 @@ class Prompts;
 enum class ExistingFile { Keep, Replace, Alternative };
 
 // "trv [--replace | --alternative]": the answer, or nothing when args are not
-// that command (*badUsage when they are, misused).
+// that command (*badUsage when they are, misused: said on standard error).
 std::optional<ExistingFile> parseTrvCommand(const QStringList& args, bool* badUsage);
 // Saves the race file into the race data folder and prints its path; exit status.
 int runTrvSave(ClockLink& link, Prompts& console, ExistingFile answer);

@@ -5,33 +5,57 @@
 #include <cstdio>
 
 #include "AdminDatabase.h"
+#include "CliSupport.h"
 #include "FailureReport.h"
+#include "LocalFiles.h"
+#include "ProgramFolders.h"
 #include "Prompts.h"
 #include "RaceReport.h"
 #include "ReportPage.h"
 
 namespace tarvel {
 
+namespace {
+
+// A bare name, as "races" lists it, is a file of the race data folder, unless the current
+// folder holds a file of that name: a name with a folder in it is always taken as it is.
+QString raceFilePath(const QString& given) {
+    if (given.contains(u'/') || given.contains(QDir::separator())) return given;
+    if (localPathExists(given)) return given;
+    const QString inRaceFolder = QDir(raceDataFolder()).filePath(given);
+    return localPathExists(inRaceFolder) ? inRaceFolder : given;
+}
+
+}  // namespace
+
 int runReportCli(const QStringList& args, const QString& programFolder, Prompts& console) {
     if (args.isEmpty() || args[0] != QLatin1String("report")) return -1;
+    const QString command = args.first();
     QString file, pdf;
+    bool text = false;
     int race = 1;  // counted as the race box counts
     for (int i = 1; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("--race") && i + 1 < args.size()) {
+        const QString& a = args[i];
+        const bool takesValue = a == QLatin1String("--race") || a == QLatin1String("--pdf");
+        if (takesValue && i + 1 >= args.size()) return missingValue(command, a);
+        if (a == QLatin1String("--race")) {
             bool ok = false;
             race = args[++i].toInt(&ok);
-            if (!ok) return 2;
-        } else if (args[i] == QLatin1String("--text")) {
-            pdf.clear();  // the default
-        } else if (args[i] == QLatin1String("--pdf") && i + 1 < args.size()) {
+            if (!ok) return badValue(command, a, args[i], QStringLiteral("a race number"));
+        } else if (a == QLatin1String("--text")) {
+            text = true;  // the default
+        } else if (a == QLatin1String("--pdf")) {
             pdf = args[++i];
-        } else if (file.isEmpty() && !args[i].startsWith(QLatin1String("--"))) {
-            file = args[i];
+        } else if (file.isEmpty() && !a.startsWith(QLatin1String("--"))) {
+            file = a;
         } else {
-            return 2;
+            return unexpectedWord(command, a);
         }
     }
-    if (file.isEmpty()) return 2;
+    if (text && !pdf.isEmpty())
+        return excludeEachOther(command, QStringLiteral("--text"), QStringLiteral("--pdf"));
+    if (file.isEmpty()) return missingArgument(command, QStringLiteral("FILE"));
+    file = raceFilePath(file);
 
     QString error;
     const std::optional<LoadedRaceFile> loaded = loadRaceFile(file, &error);
@@ -70,6 +94,7 @@ int runReportCli(const QStringList& args, const QString& programFolder, Prompts&
                             QStringLiteral("Tarvel Race Report"), PromptIcon::Warning);
             return 1;
         }
+        printLine(QDir::toNativeSeparators(pdf));
     } else {
         const QByteArray bytes = report.fileBytes();
         std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);

@@ -5,6 +5,7 @@
 
 #include "AdminDatabase.h"
 #include "CliAdmin.h"
+#include "CliSupport.h"
 #include "FailureReport.h"
 #include "LocalFiles.h"
 #include "ProgramFolders.h"
@@ -26,20 +27,35 @@ struct ResultCommand {
     QString folder, pdf;
 };
 
+// The command, or nothing when it is misused (said on standard error).
 std::optional<ResultCommand> parse(const QStringList& args) {
+    const QString command = args.first();
     ResultCommand c;
     bool noCorrection = false, correctOver = false;
     for (int i = 1; i < args.size(); ++i) {
         const QString& a = args[i];
         const bool hasValue = i + 1 < args.size();
+        // What a value of the option must be, for the message when it is not.
+        QString wanted;
         bool ok = true;
+        static const QStringList kTakeValues{
+            QStringLiteral("--race"),      QStringLiteral("--date"), QStringLiteral("--liberation"),
+            QStringLiteral("--dead-time"), QStringLiteral("--unit"), QStringLiteral("--correct-over"),
+            QStringLiteral("--pdf")};
+        if (!hasValue && kTakeValues.contains(a)) {
+            missingValue(command, a);
+            return std::nullopt;
+        }
         if (a == QLatin1String("--race") && hasValue) {
+            wanted = QStringLiteral("a race number");
             c.race = args[++i].toInt(&ok);
             ok = ok && c.race >= 0;
         } else if (a == QLatin1String("--date") && hasValue) {
+            wanted = QStringLiteral("a date (MM/DD/YYYY)");
             c.date = QDate::fromString(args[++i], QStringLiteral("MM/dd/yyyy"));
             ok = c.date.isValid();
         } else if (a == QLatin1String("--liberation") && hasValue) {
+            wanted = QStringLiteral("a date and time (\"MM/DD/YYYY HH:MM:SS\")");
             // Read as date and time apart: a clock reading has no time zone, so no local
             // daylight-saving gap may make it invalid.
             const QStringList parts = args[++i].split(QLatin1Char(' '), Qt::SkipEmptyParts);
@@ -52,9 +68,11 @@ std::optional<ResultCommand> parse(const QStringList& args) {
             c.options.liberation = QDateTime(day, time, Qt::UTC);
             ok = day.isValid() && time.isValid();
         } else if (a == QLatin1String("--dead-time") && hasValue) {
+            wanted = QStringLiteral("a span of hours (HH:MM-HH:MM)");
             c.options.deadTime = parseDeadTime(args[++i]);
             ok = c.options.deadTime.has_value();
         } else if (a == QLatin1String("--unit") && hasValue) {
+            wanted = QStringLiteral("m or yd");
             const QString unit = args[++i];
             ok = unit == QLatin1String("m") || unit == QLatin1String("yd");
             c.options.unit =
@@ -64,6 +82,7 @@ std::optional<ResultCommand> parse(const QStringList& args) {
             c.options.correction = Correction::None;
         } else if (a == QLatin1String("--correct-over") && hasValue) {
             correctOver = true;
+            wanted = QStringLiteral("a number of seconds");
             c.options.correction = Correction::ProRataOver;
             c.options.correctOverSeconds = args[++i].toInt(&ok);
             ok = ok && c.options.correctOverSeconds >= 0;
@@ -72,13 +91,27 @@ std::optional<ResultCommand> parse(const QStringList& args) {
         } else if (c.folder.isEmpty() && !a.startsWith(QLatin1String("--"))) {
             c.folder = a;
         } else {
-            ok = false;
+            unexpectedWord(command, a);
+            return std::nullopt;
         }
-        if (!ok) return std::nullopt;
+        if (!ok) {
+            badValue(command, a, args[i], wanted);
+            return std::nullopt;
+        }
     }
-    if (c.race < 0 || !c.date.isValid() || !c.options.liberation.isValid() ||
-        (noCorrection && correctOver))
+    const char* missing = c.race < 0                         ? "--race N"
+                          : !c.date.isValid()                ? "--date MM/DD/YYYY"
+                          : !c.options.liberation.isValid()  ? "--liberation"
+                                                             : nullptr;
+    if (missing) {
+        missingArgument(command, QString::fromLatin1(missing));
         return std::nullopt;
+    }
+    if (noCorrection && correctOver) {
+        excludeEachOther(command, QStringLiteral("--no-correction"),
+                         QStringLiteral("--correct-over"));
+        return std::nullopt;
+    }
     return c;
 }
 

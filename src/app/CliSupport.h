@@ -14,6 +14,21 @@ namespace tarvel {
 void printLines(const QStringList& lines);
 inline void printLine(const QString& line) { printLines({line}); }
 
+// A line of tarvel-cli's own on standard error, after "tarvel-cli: ": what a refusal's flag
+// would have answered, or what more there is to know about a failure.
+void printNote(const QString& text);
+
+// Bad usage: one line that names the problem, then where the usage is; the exit status 2.
+int usageError(const QString& problem);
+// The problems every command's words can have, worded alike everywhere.
+// "COMMAND: unknown option '--x'", or "... unexpected argument 'x'" for a word that is no option.
+int unexpectedWord(const QString& command, const QString& word);
+int missingValue(const QString& command, const QString& option);
+int excludeEachOther(const QString& command, const QString& first, const QString& second);
+int badValue(const QString& command, const QString& option, const QString& value,
+             const QString& wanted);
+int missingArgument(const QString& command, const QString& what);
+
 // Every prompt is shown as the console shows it (messages and questions on standard
 // error). A question takes the answer that answerOf gives for it; where it gives
 // none, the console's own answer, which is the safe one.

@@ -49,11 +49,16 @@ private:
 SendCommand parseSendCommand(const QStringList& args) {
     SendCommand c;
     if (args.isEmpty()) return c;
-    if (args.first() == QLatin1String("send-liberations")) {
-        c.kind = args.size() == 1 ? SendCommand::Kind::Liberations : SendCommand::Kind::BadUsage;
+    const QString& command = args.first();
+    if (command == QLatin1String("send-liberations")) {
+        c.kind = SendCommand::Kind::Liberations;
+        if (args.size() > 1) {
+            unexpectedWord(command, args.at(1));
+            c.kind = SendCommand::Kind::BadUsage;
+        }
         return c;
     }
-    if (args.first() != QLatin1String("send-birds")) return c;
+    if (command != QLatin1String("send-birds")) return c;
     c.kind = SendCommand::Kind::BadUsage;
     bool named = false;
     for (int i = 1; i < args.size(); ++i) {
@@ -61,12 +66,17 @@ SendCommand parseSendCommand(const QStringList& args) {
         if (a == QLatin1String("--yes")) {
             c.yes = true;
         } else if (a == QLatin1String("--band")) {
-            if (++i >= args.size()) return c;
+            if (++i >= args.size()) {
+                missingValue(command, a);
+                return c;
+            }
             // The key as the bird list shows it: organisation, year, club letters
             // right-aligned in four and the six-digit band number.
             if (args[i].size() != 14) {
-                std::fprintf(stderr, "A band key has 14 characters, not %lld: \"%s\"\n",
-                             static_cast<long long>(args[i].size()), args[i].toLocal8Bit().constData());
+                usageError(QStringLiteral("%1: a band key has 14 characters, not %2: \"%3\"")
+                               .arg(command)
+                               .arg(args[i].size())
+                               .arg(args[i]));
                 return c;
             }
             c.bands << args[i];
@@ -74,10 +84,15 @@ SendCommand parseSendCommand(const QStringList& args) {
             c.flyer = a;
             named = true;
         } else {
+            unexpectedWord(command, a);
             return c;
         }
     }
-    if (named && !c.flyer.isEmpty()) c.kind = SendCommand::Kind::Birds;
+    if (!named || c.flyer.isEmpty()) {
+        missingArgument(command, QStringLiteral("FLYER NAME"));
+        return c;
+    }
+    c.kind = SendCommand::Kind::Birds;
     return c;
 }
 
@@ -109,6 +124,8 @@ int runSendCommand(const SendCommand& command, ClockLink& link, const QString& p
                                             command.flyer, selected, view);
     if (r.outcome == SendBirdsResult::Outcome::NoBirds)
         prompts.message(QStringLiteral("No birds listed"));
+    if (r.outcome != SendBirdsResult::Outcome::Sent && answers.asked() && !command.yes)
+        printNote(QStringLiteral("--yes sends the birds to a module that holds another name"));
     if (r.outcome != SendBirdsResult::Outcome::Sent) return 1;
     printLine(r.summary);
     return 0;

@@ -17,7 +17,7 @@ struct SendCommand {
 };
 
 // "send-birds NAME [--band KEY]... [--yes]" or "send-liberations"; Kind::None for
-// anything else. A bad band key is reported on standard error.
+// anything else. BadUsage has been said on standard error.
 SendCommand parseSendCommand(const QStringList& args);
 
 // The exit status: 0 sent, 1 stopped (no module, a refusal, the safe answer, a

@@ -10,6 +10,7 @@
 #include "ConsoleProgress.h"
 #include "ConsolePrompts.h"
 #include "ProgramFolders.h"
+#include "RaceReadout.h"
 #include "WinSpeedFile.h"
 
 namespace tarvel {
@@ -92,13 +93,24 @@ class WinSpeedPrompts final : public Prompts {
 }  // namespace
 
 std::optional<WinSpeedOptions> parseWinSpeedOptions(const QStringList& args) {
+    const QString command = QStringLiteral("winspeed");
     WinSpeedOptions o;
     bool rename = false, discard = false;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
-        if (a == QLatin1String("--date") && i + 1 < args.size()) {
+        const bool takesValue = a == QLatin1String("--date") || a == QLatin1String("--out");
+        if (takesValue && (i + 1 >= args.size() || args[i + 1].isEmpty())) {
+            missingValue(command, a);
+            return std::nullopt;
+        }
+        if (a == QLatin1String("--date")) {
             o.date = args[++i];
-        } else if (a == QLatin1String("--out") && i + 1 < args.size() && !args[i + 1].isEmpty()) {
+            // Whether it is in range is the program's question, asked when the races are read.
+            if (!parseDateAnswer(*o.date, QDate::currentDate())) {
+                badValue(command, a, *o.date, QStringLiteral("a date (MM/DD or MM/DD/YYYY)"));
+                return std::nullopt;
+            }
+        } else if (a == QLatin1String("--out")) {
             o.out = args[++i];
         } else if (a == QLatin1String("--yes")) {
             o.yes = true;
@@ -109,10 +121,14 @@ std::optional<WinSpeedOptions> parseWinSpeedOptions(const QStringList& args) {
         } else if (a == QLatin1String("--discard-old")) {
             discard = true;
         } else {
+            unexpectedWord(command, a);
             return std::nullopt;
         }
     }
-    if (rename && discard) return std::nullopt;
+    if (rename && discard) {
+        excludeEachOther(command, QStringLiteral("--rename-old"), QStringLiteral("--discard-old"));
+        return std::nullopt;
+    }
     if (rename) o.oldFile = WinSpeedOptions::OldFile::Rename;
     if (discard) o.oldFile = WinSpeedOptions::OldFile::Discard;
     return o;

@@ -16,7 +16,7 @@ struct WinSpeedOptions {
     enum class OldFile { Ask, Rename, Discard } oldFile = OldFile::Ask;
 };
 
-// The words after "winspeed"; nothing for bad usage.
+// The words after "winspeed"; nothing for bad usage, which has been said on standard error.
 std::optional<WinSpeedOptions> parseWinSpeedOptions(const QStringList& args);
 
 // Reads the module and writes the WinSpeed file: 0 when it was written (its

@@ -43,7 +43,8 @@ void probe(PortTried& t, const SettingsStore& settings, const TraceTarget& trace
     const QByteArray error = link.ReadClockStatus();
     if (link.portUnavailable()) {
         t.outcome = PortTried::Outcome::Held;
-        t.reason = clockPort.real().openFailure();
+        t.reason = QStringLiteral("held by another program or not accessible (%1)")
+                       .arg(clockPort.real().openFailure());
     } else if (error == "E5") {
         t.reason = QStringLiteral("no such device");
     } else if (!error.isEmpty() || link.status().ModuleSerial.isEmpty()) {

@@ -12,6 +12,7 @@
 
 #include "AdminLists.h"
 #include "ClubStore.h"
+#include "FieldRules.h"
 #include "LocalFiles.h"
 #include "ProgramFolders.h"
 #include "frmDataTrans.h"
@@ -32,6 +33,9 @@ frmImportFiles::frmImportFiles(AdminContext& context, QWidget* parent)
     Dir1 = makeButton("Dir1", QStringLiteral("Choose Folder..."));
     txtFolder = makeEdit("txtFolder", 0);
     txtFolder->setReadOnly(true);
+    setFieldTips({{txtFolder, QStringLiteral("The folder searched for the club files of the DOS "
+                                             "administration (S??????.DAT); choose it with "
+                                             "Choose Folder...")}});
     lstAdminFiles = makeList("lstAdminFiles");
     Label4 = makeLabel("Label4", QStringLiteral("Administration Files"));
     Label1 = makeLabel("Label1", QStringLiteral("Please Select File"));

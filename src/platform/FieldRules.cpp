@@ -130,4 +130,8 @@ void selectAllOnFocus(QWidget* field) {
     field->installEventFilter(filter);
 }
 
+void setFieldTips(std::initializer_list<std::pair<QWidget*, QString>> tips) {
+    for (const auto& [field, tip] : tips) field->setToolTip(tip);
+}
+
 }  // namespace tarvel

@@ -93,6 +93,14 @@ QList<LocalEntry> localEntries(const QString& folder) {
     return entries;
 }
 
+bool localPathExists(const QString& path) {
+#ifdef Q_OS_UNIX
+    return exists(localPathBytes(path));
+#else
+    return QFileInfo::exists(path);
+#endif
+}
+
 bool isLocalDirectory(const QString& path) {
 #ifdef Q_OS_UNIX
     struct stat st;

@@ -28,6 +28,8 @@ struct LocalEntry {
 // empty when the folder cannot be read.
 QList<LocalEntry> localEntries(const QString& folder);
 bool isLocalDirectory(const QString& path);
+// Whether anything (a file, a folder, a link) is there under either spelling of the name.
+bool localPathExists(const QString& path);
 
 enum class OpenedFile { Open, Missing, NotRegular, Failed };
 // Opens path for reading when it is a regular file (links followed); anything else is refused

@@ -22,14 +22,15 @@ PortError QtSerialPort::open() {
     openFailure_.clear();
     // The mapping may have changed (the simulator writes it), so look again.
     const QString device = deviceForPort(number_, settings_);
-    if (device.isEmpty()) return PortError::InvalidPort;
+    if (device.isEmpty()) {
+        openFailure_ = QStringLiteral("the number names no device");
+        return PortError::InvalidPort;
+    }
     device_ = device;
     port_.setPortName(device_);
     if (!port_.open(QIODevice::ReadWrite)) {
         const auto e = port_.error();
-        openFailure_ = e == QSerialPort::PermissionError
-                           ? QStringLiteral("held by another program or not accessible (%1)").arg(port_.errorString())
-                           : port_.errorString();
+        openFailure_ = port_.errorString();
         port_.clearError();
         return e == QSerialPort::DeviceNotFoundError ? PortError::InvalidPort : PortError::Busy;
     }

@@ -29,7 +29,8 @@ public:
     bool waitForBytesWritten(int ms) override;
     bool waitForReadyRead(int ms) override;
     PortError error() const override { return error_; }
-    // The system's reason the last open() failed; empty when it succeeded.
+    // The system's reason why the last open failed (empty when it succeeded), for
+    // support: the program's own message says only that the port is invalid or busy.
     QString openFailure() const { return openFailure_; }
 
 private:

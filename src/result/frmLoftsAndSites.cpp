@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "FailureReport.h"
+#include "FieldRules.h"
 #include "LiberationStore.h"
 #include "Prompts.h"
 #include "RaceResult.h"
@@ -76,6 +77,14 @@ frmLoftsAndSites::frmLoftsAndSites(const QString& programFolder, Prompts& prompt
     txtLongitude = new QLineEdit(this);
     txtLongitude->setObjectName(QStringLiteral("txtLongitude"));
     txtLongitude->setPlaceholderText(QStringLiteral("4 24 09.0 E or 4.4025"));
+    setFieldTips({
+        {txtLatitude, QStringLiteral("Latitude: decimal degrees, south negative (51.219389, "
+                                     "-33.5), or degrees, minutes and seconds with N or S "
+                                     "(51:13:09.8N, 51 13 09.8 N).")},
+        {txtLongitude, QStringLiteral("Longitude: decimal degrees, west negative (4.4025, "
+                                      "-1.5), or degrees, minutes and seconds with E or W "
+                                      "(4:24:09.0E, 4 24 09.0 E).")},
+    });
     const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     for (QWidget* w :
          std::initializer_list<QWidget*>{grdLofts, grdSites, txtLatitude, txtLongitude})

@@ -16,6 +16,7 @@
 #include <QTimeEdit>
 
 #include "AdminDatabase.h"
+#include "FieldRules.h"
 #include "PagePrinter.h"
 #include "Prompts.h"
 #include "ResultDatabase.h"
@@ -96,6 +97,16 @@ frmRaceResults::frmRaceResults(const QString& programFolder, const QString& race
     spnCorrectOver->setRange(0, 86400);
     spnCorrectOver->setSuffix(QStringLiteral(" s"));
     spnCorrectOver->setEnabled(false);
+    setFieldTips({
+        {dtpLiberation, QStringLiteral("When the birds were liberated: month/day/year and "
+                                       "hours:minutes:seconds on the 24-hour clock.")},
+        {tmeDeadFrom, QStringLiteral("Start of the dead time (darkness) on each night of the "
+                                     "race: hours:minutes on the 24-hour clock.")},
+        {tmeDeadTo, QStringLiteral("End of the dead time the next morning: hours:minutes on "
+                                   "the 24-hour clock.")},
+        {spnCorrectOver, QStringLiteral("Correct a clock only when its error at the knock-off, "
+                                        "fast or slow, is more than this many seconds.")},
+    });
 
     grdResult = control<QTableWidget>(this, "grdResult");
     grdResult->setColumnCount(8);

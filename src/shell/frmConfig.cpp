@@ -83,6 +83,19 @@ frmConfig::frmConfig(SettingsStore& settings, SerialPort& port, Prompts& prompts
     combine->setBuddy(combn);
     Label3->setBuddy(cmbname);
     Label4->setBuddy(txtComPort);
+    setFieldTips({
+        {Combo1, QStringLiteral("National organisation that new bird bands get: choose it "
+                                "from the list.")},
+        {concrs, QStringLiteral("Concourse code: 4 letters, digits or underscores, kept in "
+                                "capitals; a shorter code is filled with 0, so 12 is kept as "
+                                "1200.")},
+        {combn, QStringLiteral("Combine code: 2 letters, digits or underscores, kept in "
+                               "capitals; a shorter code is filled with 0, so 5 is kept as 50.")},
+        {cmbname, QStringLiteral("Combine name: the first 20 characters are kept; an empty "
+                                 "name is kept as Default.")},
+        {txtComPort, QStringLiteral("Number of the serial port the clock is connected to: "
+                                    "digits only.")},
+    });
 
     auto* grid = new QGridLayout(this);
     grid->setHorizontalSpacing(12);

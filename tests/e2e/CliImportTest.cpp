@@ -115,8 +115,8 @@ TEST_F(CliImport, RefusalsWriteNothing) {
         int exitCode;
         QString err;
     } cases[] = {
-        {{"import-dos", file}, 2, "usage: tarvel-cli import-dos"},
-        {{"import-dos", "--club", "Doves"}, 2, "usage: tarvel-cli import-dos"},
+        {{"import-dos", file}, 2, "tarvel-cli: import-dos: --club \"CLUB NAME\" is missing\n"},
+        {{"import-dos", "--club", "Doves"}, 2, "tarvel-cli: import-dos: S-FILE is missing\n"},
         {{"import-dos", file, "--club", "Eagles"}, 1, "No club is named \"Eagles\"."},
         {{"import-dos", file, "--club", "Doves", "--flyer", "Nobody"}, 1,
          "No flyer is named \"Nobody\" in S1234AB.DAT."},

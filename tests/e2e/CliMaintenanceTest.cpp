@@ -180,6 +180,8 @@ TEST_F(CliMaintenance, RestorePutsBackTheNamedBackupOnlyWhenAnsweredYes) {
     EXPECT_EQ(unanswered.exitCode, 1);
     EXPECT_TRUE(unanswered.err.contains("Restore the database from the backup of "))
         << unanswered.err.toStdString();
+    EXPECT_TRUE(unanswered.err.endsWith("\ntarvel-cli: --yes restores the backup\n"))
+        << unanswered.err.toStdString();
     EXPECT_EQ(RawFile(path).value("SELECT count(*) FROM birds").toInt(), 0);
 
     const Run restored = cli({"restore", name, "--yes"});

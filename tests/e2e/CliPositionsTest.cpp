@@ -54,9 +54,9 @@ TEST_F(Positions, AnUnknownFlyerOrABadCoordinateIsRefusedAndNothingIsStored) {
          1,
          "The longitude \"51:13:09.8N\" has the hemisphere letter N, which belongs to a latitude"},
         {{"set-site", "  ", "51", "1"}, 1, "A release site needs a name."},
-        {{"set-site", "ARRAS", "51", "1E", "x"}, 2, "usage: tarvel-cli"},
-        {{"set-loft", "adams", "51"}, 2, "usage: tarvel-cli"},
-        {{"lofts", "adams"}, 2, "usage: tarvel-cli"},
+        {{"set-site", "ARRAS", "51", "1E", "x"}, 2, "tarvel-cli: set-site: unexpected argument 'x'"},
+        {{"set-loft", "adams", "51"}, 2, "tarvel-cli: set-loft: LON is missing"},
+        {{"lofts", "adams"}, 2, "tarvel-cli: lofts: unexpected argument 'adams'"},
     };
     for (const Case& c : cases) {
         const CliRun r = cli(c.args);

@@ -24,12 +24,16 @@ struct CliLimits {
     std::optional<rlim_t> fileSizeLimit;
     // RLIMIT_AS of the process (ulimit -v), in bytes.
     std::optional<rlim_t> addressSpaceLimit = std::nullopt;
+    // Variables of the test's environment that the process does not get (DISPLAY, ...).
+    QStringList unset = {};
+    QString workingDirectory = {};  // the test's own when empty
 };
 
 inline CliRun runProgram(const QString& program, const QStringList& args,
                          const QMap<QString, QString>& env, const CliLimits& limits) {
     QProcess p;
     QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    for (const QString& name : limits.unset) e.remove(name);
     for (auto it = env.begin(); it != env.end(); ++it) e.insert(it.key(), it.value());
     p.setProcessEnvironment(e);
     p.setChildProcessModifier([fileSize = limits.fileSizeLimit, space = limits.addressSpaceLimit] {
@@ -41,6 +45,7 @@ inline CliRun runProgram(const QString& program, const QStringList& args,
             setrlimit(resource, &r);
         }
     });
+    if (!limits.workingDirectory.isEmpty()) p.setWorkingDirectory(limits.workingDirectory);
     p.start(program, args);
     CliRun r;
     r.finished = p.waitForFinished(limits.limitMs);

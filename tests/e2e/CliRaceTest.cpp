@@ -123,7 +123,7 @@ TEST_F(CliTrv, ReportsASavedRaceFileAsTheWindowWritesIt) {
 
     const Run pdf = cli({"report", file, "--pdf", dir.filePath("report.pdf")});
     EXPECT_EQ(pdf.exitCode, 0) << pdf.err.toStdString();
-    EXPECT_EQ(pdf.out, "");
+    EXPECT_EQ(pdf.out, dir.filePath("report.pdf") + "\n");
     EXPECT_TRUE(bytesOf(dir.filePath("report.pdf")).startsWith("%PDF"));
 
     const Run noRace = cli({"report", file, "--race", "2"});
@@ -134,6 +134,44 @@ TEST_F(CliTrv, ReportsASavedRaceFileAsTheWindowWritesIt) {
     EXPECT_EQ(noFile.exitCode, 1);
     EXPECT_TRUE(noFile.err.contains("was not found")) << noFile.err.toStdString();
     EXPECT_EQ(cli({"report"}).exitCode, 2);
+}
+
+// "races" lists names, and "report" takes them: a bare name not in the current folder is a file
+// of the race data folder. The PDF is made without any window system, and nothing but its path
+// is said.
+TEST_F(CliTrv, ReportTakesANameAsRacesListsItAndMakesThePdfWithoutADisplay) {
+    addReportFlyers(dir.path());
+    ASSERT_TRUE(QDir().mkpath(trv));
+    overwrite(trv + "RACE1.045", bytesOf(kRaceData + "/trv-race.golden"));
+    QTemporaryDir elsewhere;  // the current folder
+    const QMap<QString, QString> env{{"TARVEL_TRV_DIR", trv}, {"TARVEL_HOME", dir.path()}};
+    auto run = [&](const QStringList& args) {
+        CliLimits limits;
+        limits.workingDirectory = elsewhere.path();
+        limits.unset = {"DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", "QT_QPA_PLATFORM"};
+        return runProgram(QStringLiteral(TARVEL_CLI_PATH), args, env, limits);
+    };
+    EXPECT_EQ(run({"races"}).out, "RACE1.045\n");
+
+    const Run text = run({"report", "RACE1.045"});
+    EXPECT_EQ(text.exitCode, 0) << text.err.toStdString();
+    EXPECT_EQ(text.out.toLatin1(), kGoldenRaceReport);
+
+    const Run pdf = run({"report", "RACE1.045", "--pdf", "race1.pdf"});
+    EXPECT_EQ(pdf.exitCode, 0);
+    EXPECT_EQ(pdf.err, "");
+    EXPECT_EQ(pdf.out, "race1.pdf\n");
+    EXPECT_TRUE(bytesOf(elsewhere.filePath("race1.pdf")).startsWith("%PDF"));
+
+    // A name with a folder in it is taken as it is.
+    const Run inFolder = run({"report", "./RACE1.045"});
+    EXPECT_EQ(inFolder.exitCode, 1);
+    EXPECT_TRUE(inFolder.err.contains("was not found")) << inFolder.err.toStdString();
+    // A file of that name in the current folder comes first.
+    overwrite(elsewhere.filePath("RACE1.045"), "no race file");
+    const Run here = run({"report", "RACE1.045"});
+    EXPECT_EQ(here.exitCode, 1);
+    EXPECT_EQ(here.out, "");
 }
 
 // A race file copied from a club's old disk may have a Latin-1 name: "races" lists it, and

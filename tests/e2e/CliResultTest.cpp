@@ -151,7 +151,7 @@ TEST_F(CliResult, ThreeHandMadeLofts) {
           QStringList{races, races}, QStringList{"--frobnicate", races}}) {
         const CliRun misused = result(bad);
         EXPECT_EQ(misused.exitCode, 2) << bad.join(' ').toStdString();
-        EXPECT_TRUE(misused.err.contains("usage:")) << bad.join(' ').toStdString();
+        EXPECT_TRUE(misused.err.startsWith("tarvel-cli: result: ")) << misused.err.toStdString();
     }
     for (const QStringList& bad :
          {QStringList{"result", "--race", "3", "--date", "02/30/2026", "--liberation",

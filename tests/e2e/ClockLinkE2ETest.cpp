@@ -209,10 +209,7 @@ TEST(CliE2E, StatusAndBlocks) {
 
     const CliRun status = runCli(ini, {"status"});
     EXPECT_EQ(status.exitCode, 0) << status.err.toStdString();
-    const QStringList lines = status.out.split('\n');
-    ASSERT_GE(lines.size(), 12);
-    EXPECT_EQ(lines[0], "ZELTA");
-    EXPECT_EQ(lines[1], "RBM V :");
+    EXPECT_TRUE(status.out.startsWith("Clock: ZELTA\n")) << status.out.toStdString();
 
     const CliRun w = runCli(ini, {"blocks", "W"});
     EXPECT_EQ(w.exitCode, 0) << w.err.toStdString();
@@ -245,7 +242,7 @@ TEST(CliE2E, StatusFailsWheneverNoModuleAnswered) {
         const CliRun r = runCli(ini, {"--port", "20", "status"});
         EXPECT_EQ(r.exitCode, 1) << fault;
         EXPECT_EQ(r.err, "") << fault;
-        EXPECT_TRUE(r.out.startsWith("\nRBM V :\n0.00\n RBM SN :\n0000\n"))
+        EXPECT_TRUE(r.out.startsWith("Clock:\nModule version: 0.00\nModule serial: 0000\n"))
             << fault << r.out.toStdString();
     }
 }
@@ -267,16 +264,27 @@ TEST(CliE2E, BusyPortIsReportedOncePerCommand) {
         EXPECT_EQ(r.err.count("cannot be opened: it is in use"), 1)
             << what.toStdString() << r.err.toStdString();
         EXPECT_EQ(r.err.count('['), 1) << what.toStdString() << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains("\ntarvel-cli: port 20 is " + sim.device() + ": "))
+            << r.err.toStdString();
     }
 }
 
 TEST(CliE2E, PortNamingNoDeviceGetsTheInvalidPortText) {
     QTemporaryDir dir;
     const QString ini = dir.filePath("Tarvel.ini");
-    SettingsStore(ini).setValue("Ports", "COM21", dir.filePath("no-such-device"));
-    for (const char* port : {"0", "99", "21"}) {
-        const CliRun r = runCli(ini, {"--port", port, "status"});
-        EXPECT_EQ(r.exitCode, 1) << port;
-        EXPECT_EQ(r.err, "[Tarvel]\nInvalid comport number, check system configuration.\n") << port;
+    const QString missing = dir.filePath("no-such-device");
+    SettingsStore(ini).setValue("Ports", "COM21", missing);
+    // After the program's message, the device the number names and the system's reason.
+    const struct {
+        const char* port;
+        QString device;
+    } cases[] = {{"0", "tarvel-cli: port 0 names no serial device\n"},
+                 {"99", "tarvel-cli: port 99 names no serial device\n"},
+                 {"21", "tarvel-cli: port 21 is " + missing + ": No such file or directory\n"}};
+    for (const auto& c : cases) {
+        const CliRun r = runCli(ini, {"--port", c.port, "status"});
+        EXPECT_EQ(r.exitCode, 1) << c.port;
+        EXPECT_EQ(r.err, "[Tarvel]\nInvalid comport number, check system configuration.\n" + c.device)
+            << c.port;
     }
 }

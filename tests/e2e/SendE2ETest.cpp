@@ -142,6 +142,10 @@ TEST_F(SendE2E, DifferentNamesQuestionAnsweredBothWays) {
                                   "The name in the memory module is different than the name being sent.\n"
                                   "Are you sure you want to send this data?"))
         << safe.err.toStdString();
+    // The refusal names the flag that answers the question.
+    EXPECT_TRUE(safe.err.endsWith("\ntarvel-cli: --yes sends the birds to a module that holds "
+                                  "another name\n"))
+        << safe.err.toStdString();
     EXPECT_FALSE(anyBlockSent());
 
     const Run yes = cli({"send-birds", "JONES R", "--yes"});
@@ -242,8 +246,9 @@ TEST_F(SendE2E, BadUsageIsExitTwo) {
     EXPECT_EQ(cli({"send-birds", "JONES R", "--band"}).exitCode, 2);
     const Run shortKey = cli({"send-birds", "JONES R", "--band", "AU24HILL"});
     EXPECT_EQ(shortKey.exitCode, 2);
-    EXPECT_TRUE(shortKey.err.contains("A band key has 14 characters, not 8: \"AU24HILL\""))
-        << shortKey.err.toStdString();
+    EXPECT_EQ(shortKey.err,
+              "tarvel-cli: send-birds: a band key has 14 characters, not 8: \"AU24HILL\"\n"
+              "Try 'tarvel-cli --help'.\n");
 }
 
 }  // namespace

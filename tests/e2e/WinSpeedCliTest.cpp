@@ -154,7 +154,8 @@ TEST(WinSpeedCli, BadUsageAndADateOutOfRange) {
                                     QStringList{"--date"}, QStringList{"--colour"}}) {
         const RaceNight::Run r = n.cli(args);
         EXPECT_EQ(r.exitCode, 2) << args.join(' ').toStdString();
-        EXPECT_TRUE(r.err.startsWith("usage:")) << args.join(' ').toStdString();
+        EXPECT_TRUE(r.err.startsWith("tarvel-cli: winspeed: ")) << r.err.toStdString();
+        EXPECT_TRUE(r.err.endsWith("\nTry 'tarvel-cli --help'.\n")) << r.err.toStdString();
     }
     const RaceNight::Run tomorrow = n.cli({"--date", n.today.addDays(1).toString("MM/dd/yyyy")});
     EXPECT_EQ(tomorrow.exitCode, 1);

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 
 #include "DosImportTestSupport.h"
+#include "EntryFields.h"
 #include "RawFileNames.h"
 #include "WindowTestSupport.h"
 #include "frmImportFiles.h"
@@ -64,6 +65,12 @@ TEST_F(ImportWindow, WithoutAClubItOnlySendsTheUserToTheClubWindow) {
     EXPECT_EQ(w->lstAdminFiles->count(), 0);
     w->close();
     EXPECT_TRUE(db->isOpen(ClubsSlot));
+}
+
+TEST_F(ImportWindow, TheFolderFieldSaysWhatItTakes) {
+    const EntryFields fields = entryFields(std::make_unique<frmImportFiles>(*context).get());
+    EXPECT_EQ(fields.all, QStringList{"txtFolder"});
+    EXPECT_EQ(fields.untipped, QStringList{});
 }
 
 TEST_F(ImportWindow, LoadListsTheClubsAndTheClubFilesOfTheStartFolder) {

@@ -11,6 +11,7 @@
 #include <QTableWidget>
 #include <cmath>
 
+#include "EntryFields.h"
 #include "PdfText.h"
 #include "PositionStore.h"
 #include "ResultDatabase.h"
@@ -196,6 +197,23 @@ TEST_F(ResultWindowTest, NothingPlacedAndNoRaceFilesAreSaid) {
     ASSERT_EQ(told.size(), 1);
     EXPECT_TRUE(told[0].startsWith("There are no race files in the race data folder"))
         << told[0].toStdString();
+}
+
+TEST_F(ResultWindowTest, EveryEntryFieldSaysWhatItTakes) {
+    frmRaceResults results(folder.path(), races.path(), prompts);
+    frmLoftsAndSites lofts(folder.path(), prompts);
+    for (const QWidget* w : {(QWidget*)&results, (QWidget*)&lofts}) {
+        const EntryFields fields = entryFields(w);
+        EXPECT_GE(fields.all.size(), 2) << w->objectName().toStdString();
+        EXPECT_EQ(fields.untipped, QStringList{}) << w->objectName().toStdString();
+    }
+    EXPECT_EQ(results.dtpLiberation->toolTip(),
+              "When the birds were liberated: month/day/year and hours:minutes:seconds on the "
+              "24-hour clock.");
+    // Both forms the coordinate takes, with the hemisphere letters of its own axis.
+    EXPECT_EQ(lofts.txtLatitude->toolTip(),
+              "Latitude: decimal degrees, south negative (51.219389, -33.5), or degrees, "
+              "minutes and seconds with N or S (51:13:09.8N, 51 13 09.8 N).");
 }
 
 TEST_F(ResultWindowTest, ABadCoordinateIsRefusedAndNothingStored) {

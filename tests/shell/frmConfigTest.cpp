@@ -21,6 +21,7 @@
 #include "ClockLink.h"
 #include "ClockSimProcess.h"
 #include "MonotonicClock.h"
+#include "EntryFields.h"
 #include "QtSerialPort.h"
 #include "TracingPort.h"
 #include "ShellTestSupport.h"
@@ -85,6 +86,19 @@ TEST_F(ConfigFixture, FirstRunShowsDefaultsAndTheOrganisationList) {
     }
     EXPECT_EQ(form->findChild<QLabel*>("combine")->text(), "Combine");
     EXPECT_EQ(form->save_config->text(), "Save");
+}
+
+TEST_F(ConfigFixture, EveryEntryFieldSaysWhatItTakes) {
+    load();
+    const EntryFields fields = entryFields(form.get());
+    EXPECT_GE(fields.all.size(), 4) << fields.all.join(' ').toStdString();
+    EXPECT_EQ(fields.untipped, QStringList{});
+    // The fitting to width as the stored forms have it.
+    EXPECT_EQ(form->concrs->toolTip(),
+              "Concourse code: 4 letters, digits or underscores, kept in capitals; a shorter "
+              "code is filled with 0, so 12 is kept as 1200.");
+    EXPECT_EQ(form->cmbname->toolTip(),
+              "Combine name: the first 20 characters are kept; an empty name is kept as Default.");
 }
 
 TEST_F(ConfigFixture, KeyFiltersDiscardRefusedKeysAndPastes) {
