@@ -1,11 +1,13 @@
 // Reads the 1000-block module through tarvel-clocksim on a pseudo-terminal:
 //  - unpaced: the median time of one exchange;
 //  - paced at 9600 baud: total time over the wire time of every byte exchanged;
+//  - the same read with the support trace on, as a ratio to it off;
 //  - the CPU used while waiting out a silent clock (E2).
 #include <sys/resource.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -18,6 +20,7 @@
 #include "QtSerialPort.h"
 #include "ScriptedPrompts.h"
 #include "SettingsStore.h"
+#include "TracingPort.h"
 
 using namespace tarvel;
 using tarvel::test::ClockSimProcess;
@@ -93,12 +96,44 @@ int main(int argc, char** argv) {
         std::printf("unpaced: %d blocks, median per exchange %.3f ms (median of 5 runs; target < 0.5 ms)\n",
                     last.blocks, median(medians));
     }
+    {
+        // Off and on in turns over one line, so that both meet the same machine load.
+        Session s(benchScenario());
+        QTemporaryDir dir;
+        const QString traceFile = dir.filePath(QStringLiteral("trace.txt"));
+        TracingPort traced(s.port, [traceFile] { return traceFile; });
+        ClockLink tracedLink(traced, s.prompts, s.clock);
+        std::vector<double> off, on;
+        double offTotal = 0, onTotal = 0;
+        for (int round = 0; round < 5; ++round) {
+            StreamRun plain = readArrivals(s.link);
+            s.port.close();
+            StreamRun withTrace = readArrivals(tracedLink);
+            traced.close();
+            off.push_back(median(plain.exchangeMs));
+            on.push_back(median(withTrace.exchangeMs));
+            offTotal += plain.totalMs;
+            onTotal += withTrace.totalMs;
+        }
+        std::printf("trace on/off: median per exchange %.3f / %.3f ms = %.3f, total %.0f / %.0f ms = %.3f "
+                    "(trace %lld bytes)\n",
+                    median(on), median(off), median(on) / median(off), onTotal, offTotal, onTotal / offTotal,
+                    static_cast<long long>(QFileInfo(traceFile).size()));
+    }
     if (!quick) {
         Session s(benchScenario() << QStringLiteral("--paced"));
         const StreamRun run = readArrivals(s.link);
         const double wireMs = double(run.wireBytes) * 10.0 * 1000.0 / 9600.0;
         std::printf("paced 9600 baud: %d blocks, %lld bytes, total %.0f ms, wire time %.0f ms, ratio %.4f (target <= 1.05)\n",
                     run.blocks, static_cast<long long>(run.wireBytes), run.totalMs, wireMs, run.totalMs / wireMs);
+        s.port.close();
+        QTemporaryDir dir;
+        const QString traceFile = dir.filePath(QStringLiteral("trace.txt"));
+        TracingPort traced(s.port, [traceFile] { return traceFile; });
+        ClockLink tracedLink(traced, s.prompts, s.clock);
+        const StreamRun withTrace = readArrivals(tracedLink);
+        std::printf("paced 9600 baud, trace on/off: total %.0f / %.0f ms = %.4f\n", withTrace.totalMs, run.totalMs,
+                    withTrace.totalMs / run.totalMs);
     }
     {
         Session s(benchScenario() << QStringLiteral("--silent"));

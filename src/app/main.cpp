@@ -6,7 +6,7 @@
 #include "ProgramContext.h"
 #include "ProgramFolders.h"
 #include "QtPrompts.h"
-#include "QtSerialPort.h"
+#include "TracingPort.h"
 #include "SettingsStore.h"
 #include "WholeFile.h"
 #include "frmMain.h"
@@ -19,10 +19,11 @@ int main(int argc, char** argv) {
     QApplication::setOrganizationName(QStringLiteral("Tarvel"));
 
     SettingsStore settings;
-    QtSerialPort port(settings);
+    // The set-up window's trace switch is read each time the port opens.
+    ClockPort port(settings, traceFromSettings(settings));
     QtPrompts prompts;
     SteadyClock clock;
-    ProgramContext context(settings, port, prompts, clock, programFolder(),
+    ProgramContext context(settings, port.port(), prompts, clock, programFolder(),
                            &ProgramContext::openWithDesktop);
 
     frmMain main(context);

@@ -16,6 +16,7 @@
 #endif
 
 #include "CliAdmin.h"
+#include "CliFindClock.h"
 #include "CliImport.h"
 #include "CliMaintenance.h"
 #include "CliPositions.h"
@@ -41,6 +42,7 @@
 #include "Protocol.h"
 #include "RecordSet.h"
 #include "QtSerialPort.h"
+#include "TracingPort.h"
 #include "SettingsStore.h"
 #include "WholeFile.h"
 
@@ -91,6 +93,9 @@ constexpr CommandHelp kCommands[] = {
      "              who is not a flyer stops it, unless --add-owner adds him (first club)\n"},
     {"send-liberations", "[--port N] [--settings FILE] send-liberations",
      "  send-liberations  send the stored liberation points to the clock\n"},
+    {"find-clock", "[--settings FILE] find-clock [--save]",
+     "  find-clock  ask every serial device and [Ports] entry for the clock's status and\n"
+     "              list what answers; --save makes the first answer the configured port\n"},
     {"clubs", "clubs", "  clubs       the club list, one line per club\n"},
     {"flyers", "flyers [SEARCH]",
      "  flyers      the flyer list, or the flyers whose name begins with SEARCH\n"},
@@ -147,6 +152,7 @@ constexpr char kUsageEnd[] =
     "  (the database is the program's: zevorizovu.mdb in its folder or TARVEL_HOME)\n"
     "  --port N    use serial port N instead of the configured one\n"
     "  --settings  use this settings file instead of the user's\n"
+    "  --trace FILE  (clock commands) append every byte sent and received to FILE\n"
     "  --help, -h  this text\n"
     "exit status: 0 done, 1 stopped (no module answered, a clock error, a refusal), 2 bad usage\n";
 
@@ -302,10 +308,12 @@ int main(int argc, char** argv) {
 
     int port = -1;
     QString settingsFile;
+    QString traceFile;
     QStringList rest;
     for (int i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
-        const bool takesValue = a == QLatin1String("--port") || a == QLatin1String("--settings");
+        const bool takesValue = a == QLatin1String("--port") || a == QLatin1String("--settings") ||
+                                a == QLatin1String("--trace");
         if (takesValue && i + 1 >= args.size())
             return usageError(QStringLiteral("%1 needs a value").arg(a));
         if (a == QLatin1String("--port")) {
@@ -315,6 +323,8 @@ int main(int argc, char** argv) {
                 return usageError(QStringLiteral("--port '%1' is not a port number").arg(args[i]));
         } else if (a == QLatin1String("--settings")) {
             settingsFile = args[++i];
+        } else if (a == QLatin1String("--trace")) {
+            traceFile = args[++i];
         } else if (a == QLatin1String("-h") || a == QLatin1String("--help")) {
             return usage();
         } else {
@@ -370,14 +380,29 @@ int main(int argc, char** argv) {
     if (isReceive && rest.size() > (addOwner ? 2 : 1)) return unexpectedWord(command, rest.last());
     const SendCommand send = parseSendCommand(rest);
     if (send.kind == SendCommand::Kind::BadUsage) return 2;
-    if (!isStatus && !isBlocks && !trv && !winspeed && !isReceive &&
+    const bool isFind = command == QLatin1String("find-clock");
+    if (isFind && rest.size() > 1 && rest != QStringList{command, QStringLiteral("--save")})
+        return unexpectedWord(command, rest.last());
+    if (!isStatus && !isBlocks && !trv && !winspeed && !isReceive && !isFind &&
         send.kind == SendCommand::Kind::None)
         return usageError(QStringLiteral("unknown command '%1'").arg(command));
 
+    TraceTarget trace;
+    if (!traceFile.isEmpty()) {
+        QFile file(traceFile);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+            std::fprintf(stderr, "Cannot write the trace file %s: %s\n", qPrintable(traceFile),
+                         qPrintable(file.errorString()));
+            return 1;
+        }
+        trace = [traceFile] { return traceFile; };
+    }
     SettingsStore settings = settingsFile.isEmpty() ? SettingsStore() : SettingsStore(settingsFile);
+    if (isFind) return runFindClock(rest.mid(1), settings, prompts, trace);
     if (port < 0) port = settings.value(QStringLiteral("Config"), QStringLiteral("Comports"), QStringLiteral("1")).toInt();
 
-    QtSerialPort serial(settings);
+    ClockPort clockPort(settings, trace);
+    SerialPort& serial = clockPort.port();
     if (!serial.setPortNumber(port)) {
         // What the exchange says when it cannot open such a port.
         prompts.message(exchangeErrorMessage(QByteArrayLiteral("E5")), QString());
@@ -396,9 +421,9 @@ int main(int argc, char** argv) {
     }();
     // The program's message says that the port cannot be used; support needs to know which
     // device that is and why.
-    if (!serial.openFailure().isEmpty())
+    if (!clockPort.real().openFailure().isEmpty())
         printNote(QStringLiteral("port %1 is %2: %3")
                       .arg(port)
-                      .arg(serial.deviceName(), serial.openFailure()));
+                      .arg(serial.deviceName(), clockPort.real().openFailure()));
     return result;
 }

@@ -10,7 +10,10 @@
 namespace tarvel {
 
 ClockLink::ClockLink(SerialPort& port, Prompts& prompts, const MonotonicClock& clock)
-    : AddressPrefix(moduleAddress()), port_(port), prompts_(prompts), clock_(clock) {}
+    : ClockLink(port, prompts, clock, Waits{}) {}
+
+ClockLink::ClockLink(SerialPort& port, Prompts& prompts, const MonotonicClock& clock, Waits waits)
+    : AddressPrefix(moduleAddress()), port_(port), prompts_(prompts), clock_(clock), waits_(waits) {}
 
 QByteArray ClockLink::fail(const QByteArray& code) {
     port_.close();
@@ -20,7 +23,7 @@ QByteArray ClockLink::fail(const QByteArray& code) {
 }
 
 bool ClockLink::waitDrained() {
-    const qint64 deadline = clock_.nowMs() + kDrainMs;
+    const qint64 deadline = clock_.nowMs() + waits_.drainMs;
     while (port_.bytesToWrite() > 0 && port_.error() == PortError::None) {
         const qint64 left = deadline - clock_.nowMs();
         if (left <= 0) return false;
@@ -77,8 +80,8 @@ QByteArray ClockLink::ClockExchange(const QByteArray& command) {
         port_.write(frame);
         ++transmissions;
         if (!waitDrained()) return fail(lost() ? "E2" : "E1");
-        if (!waitForBytes(1, kFirstByteMs)) return fail("E2");
-        waitForBytes(2, kSecondByteMs);
+        if (!waitForBytes(1, waits_.firstByteMs)) return fail("E2");
+        waitForBytes(2, waits_.secondByteMs);
         if (lost()) return fail("E2");
         reply = port_.readAll();
         bool sawEtx = reply.contains(ETX);
@@ -89,7 +92,7 @@ QByteArray ClockLink::ClockExchange(const QByteArray& command) {
 
         if (reply.size() == 1 && (reply[0] == ACK || reply[0] == ESC)) return reply;
         if (reply.size() > 1) {
-            const qint64 deadline = clock_.nowMs() + kEtxMs;
+            const qint64 deadline = clock_.nowMs() + waits_.etxMs;
             while (!sawEtx) {
                 if (lost()) return fail("E2");
                 const qint64 left = deadline - clock_.nowMs();

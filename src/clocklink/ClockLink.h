@@ -53,7 +53,17 @@ public:
     // never brings its "S3".
     static constexpr int kMaxOwnerRequests = 1010;
 
+    // The waits of an exchange. A search of many ports for the clock uses
+    // shorter ones; every other exchange keeps these.
+    struct Waits {
+        int drainMs = kDrainMs, firstByteMs = kFirstByteMs, secondByteMs = kSecondByteMs, etxMs = kEtxMs;
+        Waits shorterBy(int factor) const {
+            return {drainMs / factor, firstByteMs / factor, secondByteMs / factor, etxMs / factor};
+        }
+    };
+
     ClockLink(SerialPort& port, Prompts& prompts, const MonotonicClock& clock);
+    ClockLink(SerialPort& port, Prompts& prompts, const MonotonicClock& clock, Waits waits);
 
     QByteArray ClockExchange(const QByteArray& command);
     // The last exchange could not open the port (in use by another program,
@@ -90,6 +100,7 @@ private:
     Prompts& prompts_;
     const MonotonicClock& clock_;
     ClockStatus status_;
+    Waits waits_;
     bool portUnavailable_ = false;
 };
 

@@ -205,6 +205,17 @@ bool SettingsStore::contains(const QString& group, const QString& key) const {
     return readIni(path_, ini, nullptr) && findEntry(ini, group, key) >= 0;
 }
 
+QStringList SettingsStore::keys(const QString& group) const {
+    IniFile ini;
+    QStringList out;
+    if (!readIni(path_, ini, nullptr)) return out;
+    for (const IniLine& l : ini.lines) {
+        if (l.key.isEmpty() || !sameName(l.section, group)) continue;
+        if (!out.contains(l.key, Qt::CaseInsensitive)) out << l.key;
+    }
+    return out;
+}
+
 bool SettingsStore::setValue(const QString& group, const QString& key, const QString& value) {
     return setValues(group, {{key, value}});
 }

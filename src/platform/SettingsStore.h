@@ -16,6 +16,7 @@
 // and escaped as Qt's own INI reader expects.
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <utility>
 
 namespace tarvel {
@@ -31,6 +32,8 @@ class SettingsStore {
 
     QString value(const QString& group, const QString& key, const QString& fallback = {}) const;
     bool contains(const QString& group, const QString& key) const;
+    // The group's keys in file order, each once, as first spelt.
+    QStringList keys(const QString& group) const;
     // False when the store cannot be written; errorString() says why.
     bool setValue(const QString& group, const QString& key, const QString& value);
     // All entries are written, in the spellings given, or none is.

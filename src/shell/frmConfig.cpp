@@ -1,5 +1,7 @@
 #include "frmConfig.h"
 
+#include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
@@ -8,12 +10,14 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "ClockSearch.h"
 #include "FieldRules.h"
 #include "PortNames.h"
 #include "Prompts.h"
 #include "SerialPort.h"
 #include "SettingsStore.h"
 #include "TextConversions.h"
+#include "TracingPort.h"
 
 namespace tarvel {
 
@@ -63,6 +67,13 @@ frmConfig::frmConfig(SettingsStore& settings, SerialPort& port, Prompts& prompts
     txtComPort = edit("txtComPort");
     acceptKeys(txtComPort, isDigitKey);
     lblDevice = label("lblDevice", QString());
+    chkTrace = new QCheckBox(QStringLiteral("&Trace the clock's bytes for support"), this);
+    chkTrace->setObjectName(QStringLiteral("chkTrace"));
+    chkTrace->setToolTip(QStringLiteral("Every byte sent to and received from the clock is added to ") +
+                         programTraceFile());
+    cmdFindClock = new QPushButton(QStringLiteral("&Find Clock"), this);
+    cmdFindClock->setObjectName(QStringLiteral("cmdFindClock"));
+    cmdFindClock->setToolTip(QStringLiteral("Ask every serial port for the clock and put the port that answers in Com Port"));
     save_config = new QPushButton(QStringLiteral("Save"), this);
     save_config->setObjectName(QStringLiteral("save_config"));
     save_config->setDefault(true);
@@ -97,7 +108,9 @@ frmConfig::frmConfig(SettingsStore& settings, SerialPort& port, Prompts& prompts
         ++row;
     }
     grid->addWidget(lblDevice, row++, 1);
+    grid->addWidget(chkTrace, row++, 0, 1, 2);
     auto* buttons = new QHBoxLayout;
+    buttons->addWidget(cmdFindClock);
     buttons->addStretch();
     buttons->addWidget(save_config);
     grid->addLayout(buttons, row, 0, 1, 2);
@@ -106,6 +119,8 @@ frmConfig::frmConfig(SettingsStore& settings, SerialPort& port, Prompts& prompts
     Combo1->addItems(organisationCodes());
     connect(save_config, &QPushButton::clicked, this, &frmConfig::save_config_Click);
     connect(txtComPort, &QLineEdit::textChanged, this, &frmConfig::txtComPort_Change);
+    connect(cmdFindClock, &QPushButton::clicked, this, &frmConfig::cmdFindClock_Click);
+    connect(chkTrace, &QCheckBox::clicked, this, &frmConfig::chkTrace_Click);
     txtComPort_Change();
 }
 
@@ -122,6 +137,11 @@ const QStringList& frmConfig::organisationCodes() {
 QString frmConfig::mainCaption(const QString& concourse, const QString& combine) {
     return QStringLiteral("Tarvel") + QString(5, QLatin1Char(' ')) + QStringLiteral("Concourse = ") +
            concourse.toUpper() + QStringLiteral(" Combine = ") + combine.toUpper();
+}
+
+QString frmConfig::writeFailureText(const QString& reason) {
+    return QStringLiteral("Error ") + reason + QStringLiteral(". ") +
+           QStringLiteral("Cannot write configuration settings.");
 }
 
 ConfigSettings frmConfig::storedForm(const ConfigSettings& f) {
@@ -153,6 +173,7 @@ void frmConfig::loadFields() {
     concrs->setText(settings_.value(kGroup, QStringLiteral("Concourse"), QStringLiteral("0000")));
     cmbname->setText(settings_.value(kGroup, QStringLiteral("CombineName"), QStringLiteral("Default")));
     txtComPort->setText(settings_.value(kGroup, QStringLiteral("Comports"), QStringLiteral("1")));
+    chkTrace->setChecked(settings_.value(kGroup, kTraceSettingKey).trimmed() == QLatin1String("1"));
 }
 
 bool frmConfig::applyPortNumber() {
@@ -177,8 +198,7 @@ bool frmConfig::SaveSettings() {
                                       {QStringLiteral("Combine"), s.Combine},
                                       {QStringLiteral("CombineName"), s.CombineName},
                                       {QStringLiteral("ComPorts"), s.ComPort}})) {
-        prompts_.message(QStringLiteral("Error ") + settings_.errorString() + QStringLiteral(". ") +
-                         QStringLiteral("Cannot write configuration settings."));
+        prompts_.message(writeFailureText(settings_.errorString()));
         return false;
     }
     // What was stored, as the next LoadSettings shows it; nothing stored, nothing changes.
@@ -206,6 +226,29 @@ void frmConfig::txtComPort_Change() {
     const QString device = deviceForPort(txtComPort->text().toInt(), settings_);
     lblDevice->setText(QStringLiteral("Device: ") +
                        (device.isEmpty() ? QStringLiteral("no such port") : device));
+}
+
+void frmConfig::cmdFindClock_Click() {
+    // The program's own open port would be passed over as held by another program.
+    if (port_.isOpen()) port_.close();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const QList<PortTried> tried = findClocks(settings_, machineSerialDevices(), traceFromSettings(settings_));
+    QApplication::restoreOverrideCursor();
+    QString text = searchVerdict(tried);
+    // Offered, not taken: Save stores it, as for a number typed by hand.
+    if (const std::optional<int> found = offeredPort(tried)) {
+        txtComPort->setText(QString::number(*found));
+        text += QStringLiteral(" Press Save to use it.");
+    }
+    if (!tried.isEmpty()) text += QStringLiteral("\n\nTried:\n") + searchLines(tried).join(u'\n');
+    prompts_.message(text, QStringLiteral("Find Clock"));
+}
+
+void frmConfig::chkTrace_Click(bool on) {
+    // Takes effect when the port next opens; the five settings wait for Save, this does not.
+    if (settings_.setValue(kGroup, kTraceSettingKey, on ? QStringLiteral("1") : QStringLiteral("0"))) return;
+    chkTrace->setChecked(!on);
+    prompts_.message(writeFailureText(settings_.errorString()));
 }
 
 }  // namespace tarvel

@@ -4,6 +4,7 @@
 // values through currentSettings().
 #include <QWidget>
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -44,6 +45,8 @@ public:
     static QString mainCaption(const QString& concourse, const QString& combine);
     // What SaveSettings writes for the given field texts.
     static ConfigSettings storedForm(const ConfigSettings& fields);
+    // The message when the settings cannot be written, with the store's reason.
+    static QString writeFailureText(const QString& reason);
 
     QLabel* Label1;
     QComboBox* Combo1;
@@ -56,6 +59,8 @@ public:
     QLabel* Label4;
     QLineEdit* txtComPort;
     QLabel* lblDevice;
+    QCheckBox* chkTrace;
+    QPushButton* cmdFindClock;
     QPushButton* save_config;
 
 signals:
@@ -67,6 +72,8 @@ protected:
 private:
     void save_config_Click();
     void txtComPort_Change();
+    void cmdFindClock_Click();
+    void chkTrace_Click(bool on);
     // The stored values into the fields, leaving the port alone.
     void loadFields();
     bool applyPortNumber();

@@ -95,11 +95,11 @@ TEST(ScenarioTest, ShippedScenariosAreWellFormed) {
         char state;
         QByteArray model;
     };
-    const Case cases[] = {{"demo", 13, 8, '0', "0150"},
+    const Case cases[] = {{"demo", 13, 8, '1', "0150"},
                           {"empty", 0, 0, '0', "0150"},
                           {"racemode", 3, 5, '1', "0150"},
                           {"brivo", 0, 6, '8', "0216"},
-                          {"bench1000", 1000, 0, '0', "0216"}};
+                          {"bench1000", 1000, 0, '1', "0216"}};
     for (const Case& c : cases) {
         const Scenario s = shipped(QString::fromLatin1(c.name));
         EXPECT_EQ(s.arrivalBlocks.size(), c.arrivals) << c.name;
@@ -112,6 +112,8 @@ TEST(ScenarioTest, ShippedScenariosAreWellFormed) {
             EXPECT_TRUE(clocking || header) << c.name << ": " << b.constData();
             if (header) {
                 EXPECT_EQ(b.mid(11, 8), s.identity.moduleSerial) << c.name;
+                // A module that holds a race says so in its state: race mode.
+                EXPECT_EQ(s.identity.moduleState, '1') << c.name << " holds a race";
             }
         }
         for (const QByteArray& b : s.adminBlocks) {

@@ -27,12 +27,12 @@ TEST(SimulatedClockTest, StatusReadOfShippedScenarios) {
         {"demo",
          3.38,
          1.5,
-         "0",
+         "1",
          "0012ABCD",
          2.16,
          "00FF",
          {"ZELTA", "RBM V :", "3.38", " RBM SN :", "1223629", " PCF V:", "2.16", " PCF SN:", "0255",
-          "", "No race in RBM ", ""}},
+          "", "RBM in race mode", ""}},
         {"brivo",
          4.02,
          2.16,
@@ -193,7 +193,7 @@ TEST(SimulatedClockTest, Faults) {
     };
     const QByteArray data =
         "R03380150000"
-        "0"
+        "1"  // race mode
         "0012ABCD";
     auto is = [](QByteArray want) { return [want](const QByteArray& r) { return r == want; }; };
     const Case cases[] = {
@@ -225,6 +225,15 @@ TEST(SimulatedClockTest, Faults) {
             EXPECT_TRUE(shown.empty()) << c.what;
         }
     }
+}
+
+// A search of many ports waits a fifth of the 2.5 s for a silent clock.
+TEST(SimulatedClockTest, ShorterWaitsEndASilentClockSooner) {
+    SimRig rig(shipped("demo"));
+    rig.model.faults.silent = true;
+    ClockLink quick(rig.port, rig.prompts, rig.clock, ClockLink::Waits{}.shorterBy(5));
+    EXPECT_EQ(quick.ClockExchange("v"), "E2");
+    EXPECT_EQ(rig.clock.nowMs(), 500);
 }
 
 TEST(SimulatedClockTest, DisconnectAfterTwoReplies) {

@@ -49,7 +49,7 @@ TEST(ClockLinkE2E, StatusReadOfTheDemoModule) {
     const StatusPanels p = statusPanelTexts(l.link.status());
     EXPECT_EQ(p[0], "ZELTA");
     EXPECT_NE(p[4], "0000");
-    EXPECT_EQ(p[10], moduleStateText(l.link.status().ModuleState));
+    EXPECT_EQ(p[10], "RBM in race mode");  // it holds two races
     EXPECT_TRUE(l.prompts.prompts().empty());
     EXPECT_TRUE(l.port.isOpen());
 }

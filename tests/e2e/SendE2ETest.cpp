@@ -129,7 +129,11 @@ TEST_F(SendE2E, RaceModeRefusesAndSendsNothing) {
 
 TEST_F(SendE2E, DifferentNamesQuestionAnsweredBothWays) {
     birds(12, "HILL", {1, 2, 3});
-    startShipped(ClockSimProcess::scenario("demo"));  // the module holds M\xDCLLER J's inventory
+    // The module holds M\xDCLLER J's inventory, and no race.
+    startSim("module-version 3.38\nmodel 1.50\nstate 0\n"
+             "X \"S1          NORTHERN COMBINE    AU\"\n"
+             "X \"S2   0712   DOVER ROAD RC        0412\"\n"
+             "X \"S3   0712045M\\xDCLLER J            00000000000000\"\n");
 
     const Run safe = cli({"send-birds", "JONES R"});
     EXPECT_EQ(safe.exitCode, 1);

@@ -15,8 +15,15 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <QCheckBox>
+#include <QScopeGuard>
+
+#include "ClockLink.h"
+#include "ClockSimProcess.h"
+#include "MonotonicClock.h"
 #include "EntryFields.h"
 #include "QtSerialPort.h"
+#include "TracingPort.h"
 #include "ShellTestSupport.h"
 #include "frmConfig.h"
 
@@ -401,6 +408,81 @@ TEST_F(ConfigFixture, FocusSelectsTheWholeText) {
         EXPECT_TRUE(edit->hasFocus()) << edit->objectName().toStdString();
         EXPECT_EQ(edit->selectedText(), edit->text()) << edit->objectName().toStdString();
     }
+}
+
+// The clock found is offered in the port field; only Save makes it the port.
+TEST_F(ConfigFixture, FindClockOffersTheAnsweringPortForSave) {
+    ThreeDevices devices(f.iniPath);
+    ASSERT_TRUE(devices.ready());
+    load();
+    // The program's own line to the clock would be held against the search.
+    ASSERT_TRUE(port.setPortNumber(ThreeDevices::kAnswering));
+    ASSERT_EQ(port.open(), PortError::None);
+
+    QTest::mouseClick(form->cmdFindClock, Qt::LeftButton);
+    EXPECT_FALSE(port.isOpen());
+    EXPECT_EQ(form->txtComPort->text(), "21");
+    EXPECT_EQ(form->lblDevice->text(), "Device: " + devices.answering.device());
+    ASSERT_EQ(f.prompts.prompts().size(), 1u);
+    const Prompt& shown = f.prompts.prompts()[0];
+    EXPECT_EQ(shown.title, "Find Clock");
+    const QStringList lines = shown.text.split(u'\n');
+    ASSERT_GE(lines.size(), 6) << shown.text.toStdString();
+    EXPECT_EQ(lines[0], QStringLiteral("The clock answers on port 21 (%1). Press Save to use it.")
+                            .arg(devices.answering.device()));
+    EXPECT_EQ(lines[2], "Tried:");
+    EXPECT_EQ(lines[3], QStringLiteral("%1  port 21  answered: module 1223629, owner M\u00DCLLER J")
+                            .arg(devices.answering.device()));
+    EXPECT_EQ(lines[4], QStringLiteral("%1  port 22  no answer").arg(devices.silent.device()));
+    EXPECT_TRUE(lines[5].startsWith(devices.held.device() + "  port 23  passed over: "));
+    EXPECT_FALSE(f.settings.contains("Config", "ComPorts"));
+
+    QTest::mouseClick(form->save_config, Qt::LeftButton);
+    EXPECT_EQ(f.settings.value("Config", "Comports"), "21");
+    EXPECT_EQ(port.portNumber(), 21);
+}
+
+// Off by default; the switch is stored at once and the program's port traces
+// from its next opening.
+TEST_F(ConfigFixture, TraceSwitchIsStoredAndTracesTheNextExchange) {
+    // The trace file lies in the race data folder: the test's own.
+    const bool hadTrv = qEnvironmentVariableIsSet("TARVEL_TRV_DIR");
+    const QByteArray savedTrv = qgetenv("TARVEL_TRV_DIR");
+    qputenv("TARVEL_TRV_DIR", f.dir.filePath("TRV").toLocal8Bit());
+    const auto restore = qScopeGuard([&] {
+        if (hadTrv) qputenv("TARVEL_TRV_DIR", savedTrv);
+        else qunsetenv("TARVEL_TRV_DIR");
+    });
+    ASSERT_TRUE(programTraceFile().startsWith(f.dir.path()));
+    load();
+    EXPECT_FALSE(form->chkTrace->isChecked());
+    const TraceTarget target = traceFromSettings(f.settings);
+    EXPECT_EQ(target(), "");
+
+    QTest::mouseClick(form->chkTrace, Qt::LeftButton);
+    EXPECT_EQ(f.settings.value("Config", "TraceClock"), "1");
+    EXPECT_EQ(target(), programTraceFile());
+    load();
+    EXPECT_TRUE(form->chkTrace->isChecked());
+
+    ClockSimProcess sim(f.iniPath, {"--scenario", ClockSimProcess::scenario("demo")});
+    ASSERT_TRUE(sim.started());
+    ClockPort traced(f.settings, traceFromSettings(f.settings));
+    ASSERT_TRUE(traced.port().setPortNumber(ClockSimProcess::kPort));
+    SteadyClock clock;
+    ClockLink link(traced.port(), f.prompts, clock);
+    EXPECT_EQ(link.ReadClockStatus(), "");
+    traced.port().close();
+    QFile file(programTraceFile());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    EXPECT_TRUE(text.contains(" > 02 81 76 ")) << text.toStdString();
+    EXPECT_TRUE(text.contains(" < 02 76 52 30 33 33 38 ")) << text.toStdString();
+
+    QTest::mouseClick(form->chkTrace, Qt::LeftButton);
+    EXPECT_EQ(f.settings.value("Config", "TraceClock"), "0");
+    EXPECT_EQ(target(), "");
+    EXPECT_TRUE(f.prompts.prompts().empty());
 }
 
 }  // namespace

@@ -52,4 +52,22 @@ QString ClockSimProcess::log() const {
     return QString::fromLocal8Bit(f.readAll());
 }
 
+ThreeDevices::ThreeDevices(const QString& settingsIni)
+    : answering(dir.filePath(QStringLiteral("a.ini")), {QStringLiteral("--scenario"), ClockSimProcess::scenario(QStringLiteral("demo"))}),
+      silent(dir.filePath(QStringLiteral("s.ini")), {QStringLiteral("--silent")}),
+      held(dir.filePath(QStringLiteral("h.ini")), {}),
+      settings(settingsIni),
+      holder(settings) {
+    if (!answering.started() || !silent.started() || !held.started()) return;
+    if (!settings.setValues(QStringLiteral("Ports"), {{QStringLiteral("COM%1").arg(kAnswering), answering.device()},
+                                                      {QStringLiteral("COM%1").arg(kSilent), silent.device()},
+                                                      {QStringLiteral("COM%1").arg(kHeld), held.device()}}))
+        return;
+    ready_ = holder.setPortNumber(kHeld) && holder.open() == PortError::None;
+}
+
+QString ThreeDevices::device(int port) const {
+    return port == kAnswering ? answering.device() : port == kSilent ? silent.device() : held.device();
+}
+
 }  // namespace tarvel::test

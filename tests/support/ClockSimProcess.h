@@ -56,4 +56,22 @@ struct SimulatedClockLink {
     ClockLink link;
 };
 
+// What a search for the clock meets, as [Ports] entries of the given settings:
+// port 21 the demo clock, port 22 a clock that never answers, port 23 a clock
+// another program holds (the rig holds it open).
+struct ThreeDevices {
+    static constexpr int kAnswering = 21, kSilent = 22, kHeld = 23;
+    explicit ThreeDevices(const QString& settingsIni);
+    bool ready() const { return ready_; }
+    QString device(int port) const;
+
+    QTemporaryDir dir;
+    ClockSimProcess answering, silent, held;
+    SettingsStore settings;
+    QtSerialPort holder;
+
+private:
+    bool ready_ = false;
+};
+
 }  // namespace tarvel::test
