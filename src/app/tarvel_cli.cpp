@@ -34,6 +34,7 @@
 #include "ClockLink.h"
 #include "ConsoleProgress.h"
 #include "ConsolePrompts.h"
+#include "DatabaseAddress.h"
 #include "DatabaseCommands.h"
 #include "LocalFiles.h"
 #include "AdminDatabase.h"
@@ -153,6 +154,8 @@ constexpr char kUsageEnd[] =
     "  --port N    use serial port N instead of the configured one\n"
     "  --settings  use this settings file instead of the user's\n"
     "  --trace FILE  (clock commands) append every byte sent and received to FILE\n"
+    "  --database URI  use this PostgreSQL server (postgresql://host/dbname?user=NAME)\n"
+    "              instead of the settings' [Database] Server= or the file\n"
     "  --help, -h  this text\n"
     "exit status: 0 done, 1 stopped (no module answered, a clock error, a refusal), 2 bad usage\n";
 
@@ -313,7 +316,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
         const bool takesValue = a == QLatin1String("--port") || a == QLatin1String("--settings") ||
-                                a == QLatin1String("--trace");
+                                a == QLatin1String("--trace") || a == QLatin1String("--database");
         if (takesValue && i + 1 >= args.size())
             return usageError(QStringLiteral("%1 needs a value").arg(a));
         if (a == QLatin1String("--port")) {
@@ -325,6 +328,8 @@ int main(int argc, char** argv) {
             settingsFile = args[++i];
         } else if (a == QLatin1String("--trace")) {
             traceFile = args[++i];
+        } else if (a == QLatin1String("--database")) {
+            chooseDatabaseForProcess(args[++i]);
         } else if (a == QLatin1String("-h") || a == QLatin1String("--help")) {
             return usage();
         } else {
@@ -343,6 +348,9 @@ int main(int argc, char** argv) {
     if (const int listed = runAdminListing(rest, programFolder(), prompts); listed >= 0)
         return listed;
     const auto backup = [&prompts] {
+        // A server's database is kept by its administrator: the import's own transactions
+        // stand in for the file's backup.
+        if (databaseAddressFor(programFolder()).engine == Engine::Server) return true;
         return BackupBeforeImport(DatabaseFile::inProgramFolder(programFolder()), prompts);
     };
     if (const int imported = runImportDos(rest, programFolder(), prompts, backup); imported >= 0)

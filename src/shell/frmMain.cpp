@@ -422,6 +422,9 @@ void frmMain::mnuImportDOS_Click() {
         config_->save_config->click();
     };
     window->backupBeforeImport = [this] {
+        // A server's database is kept by its administrator: the import's own transactions
+        // stand in for the file's backup.
+        if (ctx_.database.engine() == Engine::Server) return true;
         return BackupBeforeImport(ctx_.database.file(), ctx_.prompts);
     };
     importWindow_ = window;
