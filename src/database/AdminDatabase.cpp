@@ -5,7 +5,9 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlField>
 #include <QSqlQuery>
 #include <QUrl>
 #include <algorithm>
@@ -587,16 +589,30 @@ DbError AdminDatabase::prepareCount(Slot slot, const QString& table, const Condi
 QString AdminDatabase::queryPlan(Slot slot, const QString& table, const Condition& where) {
     const QString& connection = state(slot).connection;
     if (connection.isEmpty() || !RecordSet::isKnownTable(table) || !where.isValid()) return {};
-    QSqlQuery q(QSqlDatabase::database(connection, false));
-    const bool server = engine() == Engine::Server;
-    if (!q.prepare((server ? QStringLiteral("EXPLAIN ") : QStringLiteral("EXPLAIN QUERY PLAN ")) +
-                   RecordSet::selectSql(table.toLower(), QStringLiteral("*"), where,
-                                        RecordSet::rowIdColumn(connection, table))))
-        return {};
-    for (const QVariant& v : where.values()) q.addBindValue(v);
-    if (!q.exec()) return {};
+    const QSqlDatabase db = QSqlDatabase::database(connection, false);
+    QString select = RecordSet::selectSql(table.toLower(), QStringLiteral("*"), where,
+                                          RecordSet::rowIdColumn(connection, table));
+    QSqlQuery q(db);
     QStringList steps;
-    while (q.next()) steps << q.value(server ? 0 : 3).toString();
+    if (engine() == Engine::File) {
+        if (!q.prepare(QStringLiteral("EXPLAIN QUERY PLAN ") + select)) return {};
+        for (const QVariant& v : where.values()) q.addBindValue(v);
+        if (!q.exec()) return {};
+        while (q.next()) steps << q.value(3).toString();
+        return steps.join(u'\n');
+    }
+    // The server explains no statement with parameters: the values go in as the driver
+    // writes them. Its planner rightly reads a small table whole; the question here is
+    // whether an index serves the look-up, so it is asked with whole-table scans made dear.
+    for (const QVariant& v : where.values()) {
+        QSqlField field(QString(), v.metaType());
+        field.setValue(v);
+        select.replace(select.indexOf(u'?'), 1, db.driver()->formatValue(field));
+    }
+    q.exec(QStringLiteral("SET enable_seqscan = off"));
+    if (q.exec(QStringLiteral("EXPLAIN ") + select))
+        while (q.next()) steps << q.value(0).toString();
+    QSqlQuery(db).exec(QStringLiteral("RESET enable_seqscan"));
     return steps.join(u'\n');
 }
 

@@ -42,7 +42,7 @@ QString DatabaseAddress::shown() const {
     QUrlQuery query(url);
     query.removeAllQueryItems(QStringLiteral("password"));
     url.setQuery(query);
-    return url.toString();
+    return url.toString(QUrl::FullyEncoded);
 }
 
 DatabaseAddress databaseAddressFor(const QString& programFolder) {

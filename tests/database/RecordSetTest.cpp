@@ -1,3 +1,5 @@
+#include <QRegularExpression>
+
 #include "AdminTestSupport.h"
 
 namespace tarvel {
@@ -152,7 +154,12 @@ TEST_P(RecordSets, NameLookupsAndSearchesUseTheNameKeyIndexes) {
     };
     for (const Case& c : cases) {
         const QString plan = db->queryPlan(c.slot, c.table, c.where);
-        EXPECT_TRUE(plan.contains(QStringLiteral("USING INDEX ") + c.index)) << plan.toStdString();
+        // The file's plan says "USING INDEX name", the server's "Index Scan using name" or
+        // "Bitmap Index Scan on name".
+        const QRegularExpression usesIndex(
+            QStringLiteral("(USING INDEX|Index Scan using|Index Scan on) %1\\b").arg(c.index));
+        EXPECT_TRUE(plan.contains(usesIndex))
+            << plan.toStdString();
     }
 }
 

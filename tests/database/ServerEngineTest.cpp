@@ -48,7 +48,7 @@ TEST(ServerAddress, UriPartsReachTheDriverAndNoPasswordIsKeptOrShown) {
     EXPECT_EQ(DatabaseAddress::parse("/home/club/zevorizovu.mdb").engine, Engine::File);
 }
 
-TEST(ServerDatabase, AServerThatCannotBeReachedGivesOneMessageNamingItAndTheReason) {
+TEST(ServerAddress, AServerThatCannotBeReachedGivesOneMessageNamingItAndTheReason) {
     QTemporaryDir nothingListens;
     const QString uri =
         QStringLiteral("postgresql:///club?host=%1&user=tarvel").arg(nothingListens.path());
