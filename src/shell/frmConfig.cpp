@@ -11,6 +11,7 @@
 #include <QPushButton>
 
 #include "ClockSearch.h"
+#include "DatabaseAddress.h"
 #include "FieldRules.h"
 #include "PortNames.h"
 #include "Prompts.h"
@@ -67,6 +68,9 @@ frmConfig::frmConfig(SettingsStore& settings, SerialPort& port, Prompts& prompts
     txtComPort = edit("txtComPort");
     acceptKeys(txtComPort, isDigitKey);
     lblDevice = label("lblDevice", QString());
+    // The club's server, when the settings choose one; shown without any password.
+    lblDatabaseServer = label("lblDatabaseServer", QString());
+    lblDatabaseServer->setTextInteractionFlags(Qt::TextSelectableByMouse);
     chkTrace = new QCheckBox(QStringLiteral("&Trace the clock's bytes for support"), this);
     chkTrace->setObjectName(QStringLiteral("chkTrace"));
     chkTrace->setToolTip(QStringLiteral("Every byte sent to and received from the clock is added to ") +
@@ -108,6 +112,7 @@ frmConfig::frmConfig(SettingsStore& settings, SerialPort& port, Prompts& prompts
         ++row;
     }
     grid->addWidget(lblDevice, row++, 1);
+    grid->addWidget(lblDatabaseServer, row++, 0, 1, 2);
     grid->addWidget(chkTrace, row++, 0, 1, 2);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(cmdFindClock);
@@ -174,6 +179,11 @@ void frmConfig::loadFields() {
     cmbname->setText(settings_.value(kGroup, QStringLiteral("CombineName"), QStringLiteral("Default")));
     txtComPort->setText(settings_.value(kGroup, QStringLiteral("Comports"), QStringLiteral("1")));
     chkTrace->setChecked(settings_.value(kGroup, kTraceSettingKey).trimmed() == QLatin1String("1"));
+    const QString server = settings_.value(QStringLiteral("Database"), QStringLiteral("Server")).trimmed();
+    lblDatabaseServer->setText(server.isEmpty() ? QString()
+                                                : QStringLiteral("Database in use: ") +
+                                                      DatabaseAddress::server(server).shown());
+    lblDatabaseServer->setVisible(!server.isEmpty());
 }
 
 bool frmConfig::applyPortNumber() {

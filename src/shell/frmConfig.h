@@ -59,6 +59,7 @@ public:
     QLabel* Label4;
     QLineEdit* txtComPort;
     QLabel* lblDevice;
+    QLabel* lblDatabaseServer;
     QCheckBox* chkTrace;
     QPushButton* cmdFindClock;
     QPushButton* save_config;

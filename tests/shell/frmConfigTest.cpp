@@ -88,6 +88,18 @@ TEST_F(ConfigFixture, FirstRunShowsDefaultsAndTheOrganisationList) {
     EXPECT_EQ(form->save_config->text(), "Save");
 }
 
+// The club's server in use is named without its password; with none chosen, nothing is shown.
+TEST_F(ConfigFixture, TheServerInUseIsShownWithoutItsPassword) {
+    load();
+    EXPECT_TRUE(form->lblDatabaseServer->isHidden());
+    ASSERT_TRUE(f.settings.setValue(QStringLiteral("Database"), QStringLiteral("Server"),
+                                    "postgresql://sec:hush@club.example/loft?password=hush&user=sec"));
+    form->LoadSettings();
+    EXPECT_FALSE(form->lblDatabaseServer->isHidden());
+    EXPECT_EQ(form->lblDatabaseServer->text(),
+              "Database in use: postgresql://sec@club.example/loft?user=sec");
+}
+
 TEST_F(ConfigFixture, EveryEntryFieldSaysWhatItTakes) {
     load();
     const EntryFields fields = entryFields(form.get());
