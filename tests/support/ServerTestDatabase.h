@@ -1,6 +1,7 @@
 #pragma once
 // A fresh, empty database on the tests' own PostgreSQL server (scripts/pgserver, started by
-// ctest's pgserver fixture, named by TARVEL_TEST_PG), one per test and dropped after it, so
+// ctest's pgserver fixture, named by TARVEL_TEST_PG: the environment's, else the build's), one
+// per test and dropped after it, so
 // that tests run side by side. Without a running test server there is none, and why() says
 // why: the server's tests skip themselves then.
 #include <QFileInfo>
@@ -25,9 +26,13 @@ class ServerTestDatabase {
 
     // The server's URI, or empty with the reason in why.
     static QString serverUri(QString* why = nullptr) {
+#ifdef TARVEL_TEST_PG
+        const QString uri = qEnvironmentVariable("TARVEL_TEST_PG", QStringLiteral(TARVEL_TEST_PG));
+#else
         const QString uri = qEnvironmentVariable("TARVEL_TEST_PG");
+#endif
         if (uri.isEmpty()) {
-            if (why) *why = QStringLiteral("TARVEL_TEST_PG is not set (run the tests by ctest)");
+            if (why) *why = QStringLiteral("TARVEL_TEST_PG names no test server");
             return {};
         }
         const QString socket = QUrlQuery(QUrl(uri)).queryItemValue(QStringLiteral("host"));
