@@ -68,7 +68,7 @@ TEST_F(Package, HoldsTheProgramsTheirFilesAndNamesWhatTheyNeed) {
           "/usr/share/tarvel/zevorizovu.mdb", "/usr/share/tarvel/manual/index.md",
           "/usr/share/tarvel/manual/config.png", "/usr/share/tarvel/scenarios/demo.sim",
           "/usr/share/applications/tarvel.desktop", "/usr/share/icons/hicolor/scalable/apps/tarvel.svg",
-          "/usr/share/metainfo/org.tarvel.Tarvel.metainfo.xml", "/usr/share/man/man1/tarvel.1.gz",
+          "/usr/share/metainfo/org.tarvel.tarvel.metainfo.xml", "/usr/share/man/man1/tarvel.1.gz",
           "/usr/share/man/man1/tarvel-cli.1.gz", "/usr/share/man/man1/tarvel-clocksim.1.gz",
           "/usr/share/doc/tarvel/copyright", "/usr/share/doc/tarvel/README",
           "/usr/share/doc/tarvel/changelog.gz"})
@@ -101,7 +101,7 @@ TEST_F(Package, DesktopEntryAndMetainfoValidate) {
                     QStringList{inRoot("/usr/share/applications/tarvel.desktop")}},
           std::pair{QStringLiteral("appstreamcli"),
                     QStringList{"validate", "--no-net",
-                                inRoot("/usr/share/metainfo/org.tarvel.Tarvel.metainfo.xml")}}}) {
+                                inRoot("/usr/share/metainfo/org.tarvel.tarvel.metainfo.xml")}}}) {
         if (QStandardPaths::findExecutable(tool).isEmpty()) {
             ADD_FAILURE() << tool.toStdString() << " is not installed";
             continue;
