@@ -151,7 +151,8 @@ constexpr CommandHelp kCommands[] = {
 // clang-format on
 
 constexpr char kUsageEnd[] =
-    "  (the database is the program's: zevorizovu.mdb in its folder or TARVEL_HOME)\n"
+    "  (the database is the program's: zevorizovu.mdb in its folder, in ~/.local/share/Tarvel\n"
+    "  when it is installed, or in TARVEL_HOME; status names it)\n"
     "  --port N    use serial port N instead of the configured one\n"
     "  --settings  use this settings file instead of the user's\n"
     "  --trace FILE  (clock commands) append every byte sent and received to FILE\n"
