@@ -39,6 +39,7 @@
 #include "AdminDatabase.h"
 #include "MonotonicClock.h"
 #include "ProgramFolders.h"
+#include "ProgramVersion.h"
 #include "Protocol.h"
 #include "RecordSet.h"
 #include "QtSerialPort.h"
@@ -65,7 +66,8 @@ struct CommandHelp {
 constexpr CommandHelp kCommands[] = {
     {"status", "[--port N] [--settings FILE] status [--json]",
      "  status      read the clock status: one \"Name: value\" line per field (Clock, Module\n"
-     "              version, Module serial, Base version, Base serial, State, Time)\n"
+     "              version, Module serial, Base version, Base serial, State, Time), then\n"
+     "              the database file in use (Database file)\n"
      "    --json    the same fields as one JSON object, keys in camelCase\n"},
     {"blocks", "[--port N] [--settings FILE] blocks W|X",
      "  blocks W    step the arrival stream to its end, one block per line\n"
@@ -149,11 +151,13 @@ constexpr CommandHelp kCommands[] = {
 // clang-format on
 
 constexpr char kUsageEnd[] =
-    "  (the database is the program's: zevorizovu.mdb in its folder or TARVEL_HOME)\n"
+    "  (the database is the program's: zevorizovu.mdb in its folder, in ~/.local/share/Tarvel\n"
+    "  when it is installed, or in TARVEL_HOME; status names it)\n"
     "  --port N    use serial port N instead of the configured one\n"
     "  --settings  use this settings file instead of the user's\n"
     "  --trace FILE  (clock commands) append every byte sent and received to FILE\n"
     "  --help, -h  this text\n"
+    "  --version   the program's version\n"
     "exit status: 0 done, 1 stopped (no module answered, a clock error, a refusal), 2 bad usage\n";
 
 const CommandHelp* commandNamed(const QString& name) {
@@ -231,6 +235,10 @@ int status(ClockLink& link, bool json) {
         object.insert(QLatin1String(f.key), value);
         lines << QLatin1String(f.name) + u':' + (value.isEmpty() ? QString() : u' ' + value);
     }
+    // Which database the other commands work on, for a user with more than one.
+    const QString database = DatabasePathFor(programFolder());
+    object.insert(QStringLiteral("databaseFile"), database);
+    lines << QStringLiteral("Database file: ") + database;
     if (json)
         printLine(QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)));
     else
@@ -327,6 +335,9 @@ int main(int argc, char** argv) {
             traceFile = args[++i];
         } else if (a == QLatin1String("-h") || a == QLatin1String("--help")) {
             return usage();
+        } else if (a == QLatin1String("--version")) {
+            printLine(QStringLiteral("tarvel-cli ") + QString::fromUtf8(kTarvelVersion));
+            return 0;
         } else {
             rest << a;
         }
@@ -338,6 +349,10 @@ int main(int argc, char** argv) {
         return usageError((command.startsWith(u'-') ? QStringLiteral("unknown option '%1'")
                                                     : QStringLiteral("unknown command '%1'"))
                               .arg(command));
+
+    // An installed program's first start: the empty database into the user's data folder.
+    if (const QString failed = seedProgramFolder(QLatin1String(kDatabaseFileName)); !failed.isEmpty())
+        printNote(failed);
 
     ConsolePrompts prompts;
     if (const int listed = runAdminListing(rest, programFolder(), prompts); listed >= 0)

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -71,6 +72,8 @@ frmConfig::frmConfig(SettingsStore& settings, SerialPort& port, Prompts& prompts
     chkTrace->setObjectName(QStringLiteral("chkTrace"));
     chkTrace->setToolTip(QStringLiteral("Every byte sent to and received from the clock is added to ") +
                          programTraceFile());
+    lblDatabase = label("lblDatabase", QString());
+    lblDatabase->setTextInteractionFlags(Qt::TextSelectableByMouse);
     cmdFindClock = new QPushButton(QStringLiteral("&Find Clock"), this);
     cmdFindClock->setObjectName(QStringLiteral("cmdFindClock"));
     cmdFindClock->setToolTip(QStringLiteral("Ask every serial port for the clock and put the port that answers in Com Port"));
@@ -109,6 +112,7 @@ frmConfig::frmConfig(SettingsStore& settings, SerialPort& port, Prompts& prompts
     }
     grid->addWidget(lblDevice, row++, 1);
     grid->addWidget(chkTrace, row++, 0, 1, 2);
+    grid->addWidget(lblDatabase, row++, 0, 1, 2);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(cmdFindClock);
     buttons->addStretch();
@@ -226,6 +230,10 @@ void frmConfig::txtComPort_Change() {
     const QString device = deviceForPort(txtComPort->text().toInt(), settings_);
     lblDevice->setText(QStringLiteral("Device: ") +
                        (device.isEmpty() ? QStringLiteral("no such port") : device));
+}
+
+void frmConfig::setDatabaseFile(const QString& path) {
+    lblDatabase->setText(QStringLiteral("Database file: ") + QDir::toNativeSeparators(path));
 }
 
 void frmConfig::cmdFindClock_Click() {

@@ -40,6 +40,8 @@ public:
 
     // The values as the fields show them.
     ConfigSettings currentSettings() const;
+    // Shown under the fields, so that a user with more than one knows which one he works on.
+    void setDatabaseFile(const QString& path);
 
     static const QStringList& organisationCodes();
     static QString mainCaption(const QString& concourse, const QString& combine);
@@ -60,6 +62,7 @@ public:
     QLineEdit* txtComPort;
     QLabel* lblDevice;
     QCheckBox* chkTrace;
+    QLabel* lblDatabase;
     QPushButton* cmdFindClock;
     QPushButton* save_config;
 
