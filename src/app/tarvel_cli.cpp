@@ -34,6 +34,7 @@
 #include "ClockLink.h"
 #include "ConsoleProgress.h"
 #include "ConsolePrompts.h"
+#include "DatabaseAddress.h"
 #include "DatabaseCommands.h"
 #include "LocalFiles.h"
 #include "AdminDatabase.h"
@@ -156,6 +157,8 @@ constexpr char kUsageEnd[] =
     "  --port N    use serial port N instead of the configured one\n"
     "  --settings  use this settings file instead of the user's\n"
     "  --trace FILE  (clock commands) append every byte sent and received to FILE\n"
+    "  --database URI  use this PostgreSQL server (postgresql://host/dbname?user=NAME)\n"
+    "              instead of the settings' [Database] Server= or the file\n"
     "  --help, -h  this text\n"
     "  --version   the program's version\n"
     "exit status: 0 done, 1 stopped (no module answered, a clock error, a refusal), 2 bad usage\n";
@@ -236,9 +239,14 @@ int status(ClockLink& link, bool json) {
         lines << QLatin1String(f.name) + u':' + (value.isEmpty() ? QString() : u' ' + value);
     }
     // Which database the other commands work on, for a user with more than one.
-    const QString database = DatabasePathFor(programFolder());
-    object.insert(QStringLiteral("databaseFile"), database);
-    lines << QStringLiteral("Database file: ") + database;
+    const DatabaseAddress database = databaseAddressFor(programFolder());
+    if (database.engine == Engine::Server) {
+        object.insert(QStringLiteral("databaseServer"), database.shown());
+        lines << QStringLiteral("Database server: ") + database.shown();
+    } else {
+        object.insert(QStringLiteral("databaseFile"), database.location);
+        lines << QStringLiteral("Database file: ") + database.location;
+    }
     if (json)
         printLine(QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)));
     else
@@ -321,7 +329,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
         const bool takesValue = a == QLatin1String("--port") || a == QLatin1String("--settings") ||
-                                a == QLatin1String("--trace");
+                                a == QLatin1String("--trace") || a == QLatin1String("--database");
         if (takesValue && i + 1 >= args.size())
             return usageError(QStringLiteral("%1 needs a value").arg(a));
         if (a == QLatin1String("--port")) {
@@ -333,6 +341,8 @@ int main(int argc, char** argv) {
             settingsFile = args[++i];
         } else if (a == QLatin1String("--trace")) {
             traceFile = args[++i];
+        } else if (a == QLatin1String("--database")) {
+            chooseDatabaseForProcess(args[++i]);
         } else if (a == QLatin1String("-h") || a == QLatin1String("--help")) {
             return usage();
         } else if (a == QLatin1String("--version")) {
@@ -358,6 +368,9 @@ int main(int argc, char** argv) {
     if (const int listed = runAdminListing(rest, programFolder(), prompts); listed >= 0)
         return listed;
     const auto backup = [&prompts] {
+        // A server's database is kept by its administrator: the import's own transactions
+        // stand in for the file's backup.
+        if (databaseAddressFor(programFolder()).engine == Engine::Server) return true;
         return BackupBeforeImport(DatabaseFile::inProgramFolder(programFolder()), prompts);
     };
     if (const int imported = runImportDos(rest, programFolder(), prompts, backup); imported >= 0)

@@ -5,7 +5,9 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlField>
 #include <QSqlQuery>
 #include <QUrl>
 #include <algorithm>
@@ -58,9 +60,9 @@ DbError checkOurs(const QSqlDatabase& db, const QString& path) {
     return {};
 }
 
-QStringList schemaStatements() {
+QStringList statementsOf(const char* sql) {
     QStringList lines;
-    for (const QString& line : QString::fromUtf8(kSchemaSql).split(u'\n')) {
+    for (const QString& line : QString::fromUtf8(sql).split(u'\n')) {
         const qsizetype comment = line.indexOf(QStringLiteral("--"));
         lines << (comment < 0 ? line : line.left(comment));
     }
@@ -69,6 +71,8 @@ QStringList schemaStatements() {
         if (!s.trimmed().isEmpty()) statements << s.trimmed();
     return statements;
 }
+
+QStringList schemaStatements() { return statementsOf(kSchemaSql); }
 
 // schema.sql in its steps: steps[n - 1] ends with the statement that sets user_version to n.
 std::vector<QStringList> schemaSteps() {
@@ -114,7 +118,86 @@ DbError upgradeSchema(const QSqlDatabase& db) {
     return {};
 }
 
+// The tables of the connection's schema on the server, in lower case.
+DbError serverTables(const QSqlDatabase& db, QStringList& tables) {
+    tables.clear();
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT table_name FROM information_schema.tables WHERE "
+                               "table_schema = current_schema()")))
+        return dbErrorFrom(q.lastError());
+    while (q.next()) tables << q.value(0).toString().toLower();
+    return {};
+}
+
+// A server database is ours when it has our tables; an empty one gets them, once, under a
+// lock of the database's own that any login may take, so that two PCs opening a new
+// database at once do not both create them. One with tables of another program is refused.
+DbError prepareServerSchema(const QSqlDatabase& db, const QString& shown) {
+    static const QStringList ours{"tarvel_schema", "clubs",          "flyerlist",     "birds",
+                                  "orte",          "loft_positions", "site_positions"};
+    const auto isOurs = [](const QStringList& tables) {
+        return std::all_of(ours.begin(), ours.end(),
+                           [&](const QString& t) { return tables.contains(t); });
+    };
+    const DbError notOurs{kWrongPassword,
+                          QStringLiteral("'%1' is not a Tarvel administration database: it "
+                                         "holds tables of another program.")
+                              .arg(shown)};
+    QStringList tables;
+    if (DbError e = serverTables(db, tables)) return e;
+    if (isOurs(tables)) return {};
+    if (!tables.isEmpty()) return notOurs;
+    QSqlQuery q(db);
+    const auto rollBack = [&](const QSqlQuery& failed) {
+        const DbError error = dbErrorFrom(failed.lastError());
+        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+        return error;
+    };
+    if (!q.exec(QStringLiteral("BEGIN"))) return dbErrorFrom(q.lastError());
+    if (!q.exec(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(kApplicationId)))
+        return rollBack(q);
+    if (DbError e = serverTables(db, tables)) {
+        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+        return e;
+    }
+    if (tables.isEmpty()) {
+        for (const QString& statement : statementsOf(kServerSchemaSql))
+            if (!q.exec(statement)) return rollBack(q);
+    }
+    if (!q.exec(QStringLiteral("COMMIT"))) return rollBack(q);
+    return tables.isEmpty() || isOurs(tables) ? DbError{} : notOurs;
+}
+
 }  // namespace
+
+DbError AdminDatabase::openOnServer(SlotState& s, Slot slot, const QString& workspaceName) {
+    const QString name = uniqueConnectionName(workspaceName, slot);
+    DbError error;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+        if (!db.isValid()) {
+            error = serverUnreachable(
+                DatabasePath, QStringLiteral("the PostgreSQL driver of Qt is not installed."));
+        } else {
+            configureServerConnection(db, address_.location);
+            if (!db.open()) {
+                const QSqlError why = db.lastError();
+                error = serverUnreachable(
+                    DatabasePath, why.databaseText().isEmpty() ? why.text() : why.databaseText());
+            } else {
+                error = prepareServerSchema(db, DatabasePath);
+            }
+            if (error) db.close();
+        }
+    }
+    if (error) {
+        QSqlDatabase::removeDatabase(name);
+        return error;
+    }
+    s.connection = name;
+    s.records.bind(name);
+    return {};
+}
 
 int currentSchemaVersion() {
     static const int version = int(schemaSteps().size());
@@ -181,9 +264,13 @@ DbError createAdminDatabase(const QString& path) {
 }
 
 AdminDatabase::AdminDatabase(const QString& programFolder)
-    : DatabasePath(DatabasePathFor(programFolder)),
+    : AdminDatabase(databaseAddressFor(programFolder)) {}
+
+AdminDatabase::AdminDatabase(const DatabaseAddress& address)
+    : DatabasePath(address.shown()),
       DatabaseConnect(QStringLiteral(";PWD=") + QLatin1String(kPassword)),
-      file_(DatabasePath) {}
+      file_(address.engine == Engine::File ? DatabaseFile(DatabasePath) : DatabaseFile()),
+      address_(address) {}
 
 AdminDatabase::~AdminDatabase() {
     for (Slot s : {Slot::Clubs, Slot::Flyers, Slot::Birds, Slot::Orte}) closeSlot(s);
@@ -193,6 +280,7 @@ DbError AdminDatabase::OpenAdminDatabase(Slot slot, const QString& workspaceName
     closeSlot(slot);
     SlotState& s = state(slot);
     s.workspace = workspaceName;
+    if (engine() == Engine::Server) return openOnServer(s, slot, workspaceName);
 
     // The driver would create a missing file silently, and root may write to anything:
     // existence and the permission bits are checked here, before the driver sees the path.
@@ -293,31 +381,42 @@ DbError AdminDatabase::inTransaction(Slot slot, const std::function<DbError()>& 
     if (s.inTransaction)
         return {kInTransaction, QStringLiteral("A transaction is already running on this slot.")};
     const QSqlDatabase db = QSqlDatabase::database(s.connection, false);
-    {
-        QSqlQuery begin(db);
-        // IMMEDIATE: a second writer is refused now, not half-way through the work.
-        if (!begin.exec(QStringLiteral("BEGIN IMMEDIATE"))) return dbErrorFrom(begin.lastError());
-    }
-    s.inTransaction = true;
+    // The file: IMMEDIATE, so that a second writer is refused now, not half-way through the
+    // work. The server: every transaction as if it ran alone, so that a test before a write
+    // holds between PCs; one that loses to another is run again, and then sees its work.
+    const bool server = engine() == Engine::Server;
+    const QString begin = server ? QStringLiteral("BEGIN ISOLATION LEVEL SERIALIZABLE")
+                                 : QStringLiteral("BEGIN IMMEDIATE");
+    constexpr int kRuns = 20;
     DbError error;
-    try {
-        error = work();
-    } catch (...) {
-        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+    for (int run = 1;; ++run) {
+        {
+            QSqlQuery q(db);
+            if (!q.exec(begin)) return dbErrorFrom(q.lastError());
+        }
+        s.inTransaction = true;
+        try {
+            error = work();
+        } catch (...) {
+            QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+            s.inTransaction = false;
+            if (s.records.isOpen()) s.records.requery();
+            throw;
+        }
+        if (!error) {
+            QSqlQuery commit(db);
+            if (!commit.exec(QStringLiteral("COMMIT"))) error = dbErrorFrom(commit.lastError());
+        }
+        if (error) {
+            QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+            // The set may show rows the rollback took back; read it again.
+            if (s.records.isOpen()) s.records.requery();
+        }
         s.inTransaction = false;
-        if (s.records.isOpen()) s.records.requery();
-        throw;
+        // A unique key's refusal too: run again, the store's own test finds the other's row.
+        const bool lost = error.number == kWriteConflict || error.number == kDuplicateKey;
+        if (!(server && lost && run < kRuns)) break;
     }
-    if (!error) {
-        QSqlQuery commit(db);
-        if (!commit.exec(QStringLiteral("COMMIT"))) error = dbErrorFrom(commit.lastError());
-    }
-    if (error) {
-        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
-        // The set may show rows the rollback took back; read it again.
-        if (s.records.isOpen()) s.records.requery();
-    }
-    s.inTransaction = false;
     return error;
 }
 
@@ -393,20 +492,32 @@ DbError AdminDatabase::openRecords(Slot slot, const QString& table, const Condit
     return e;
 }
 
-namespace {
-
-DbError prepareStatement(const QString& connection, const QString& sql,
-                         std::unique_ptr<StatementHandle>& out) {
-    if (connection.isEmpty()) return {kNotOpen, QStringLiteral("The database is not open.")};
-    return prepareStatement(engineHandle(QSqlDatabase::database(connection, false)), sql, out);
-}
-
-}  // namespace
-
 PreparedStatement::PreparedStatement() = default;
 PreparedStatement::~PreparedStatement() = default;
 
+DbError AdminDatabase::prepare(const QString& connection, const QString& sql,
+                               PreparedStatement& out) {
+    out.statement_.reset();
+    out.query_.reset();
+    if (connection.isEmpty()) return {kNotOpen, QStringLiteral("The database is not open.")};
+    const QSqlDatabase db = QSqlDatabase::database(connection, false);
+    if (engine() == Engine::File) return prepareStatement(engineHandle(db), sql, out.statement_);
+    auto query = std::make_unique<QSqlQuery>(db);
+    query->setForwardOnly(true);
+    if (!query->prepare(sql)) return dbErrorFrom(query->lastError());
+    out.query_ = std::move(query);
+    return {};
+}
+
 DbError PreparedStatement::run(const QVariantList& values) {
+    if (query_) {
+        // The server's insert returns the new id; a count returns its number.
+        for (int i = 0; i < values.size(); ++i) query_->bindValue(i, values.at(i));
+        if (!query_->exec()) return dbErrorFrom(query_->lastError());
+        result_ = query_->next() ? query_->value(0).toLongLong() : 0;
+        query_->finish();
+        return {};
+    }
     if (!statement_) return {kNotOpen, QStringLiteral("The statement is not prepared.")};
     sqlite3_stmt* stmt = statement_->stmt;
     sqlite3_reset(stmt);
@@ -448,7 +559,6 @@ DbError PreparedStatement::run(const QVariantList& values) {
 
 DbError AdminDatabase::prepareInsert(Slot slot, const QString& table, const QStringList& columns,
                                      PreparedStatement& out) {
-    out.statement_.reset();
     const QString& connection = state(slot).connection;
     QString into;
     if (DbError e = statementOn(connection, table, QStringLiteral("INSERT INTO"), nullptr, into))
@@ -459,35 +569,66 @@ DbError AdminDatabase::prepareInsert(Slot slot, const QString& table, const QStr
     if (DbError e = RecordSet::columnNames(connection, table.toLower(), named, names)) return e;
     const QStringList marks(names.size(), QStringLiteral("?"));
     out.counts_ = false;
-    return prepareStatement(
-        connection,
-        QStringLiteral("%1 (%2) VALUES (%3)").arg(into, names.join(", "), marks.join(", ")),
-        out.statement_);
+    QString sql = QStringLiteral("%1 (%2) VALUES (%3)").arg(into, names.join(", "), marks.join(", "));
+    if (engine() == Engine::Server)
+        sql += QStringLiteral(" RETURNING ") + RecordSet::rowIdColumn(connection, table);
+    return prepare(connection, sql, out);
 }
 
 DbError AdminDatabase::prepareCount(Slot slot, const QString& table, const Condition& where,
                                     PreparedStatement& out) {
-    out.statement_.reset();
     const QString& connection = state(slot).connection;
     QString sql;
     if (DbError e =
             statementOn(connection, table, QStringLiteral("SELECT count(*) FROM"), &where, sql))
         return e;
     out.counts_ = true;
-    return prepareStatement(connection, sql, out.statement_);
+    return prepare(connection, sql, out);
+}
+
+DbError AdminDatabase::compactOnServer() {
+    if (engine() != Engine::Server) return {};
+    const bool wasOpen = isOpen(Slot::Orte);
+    if (!wasOpen)
+        if (DbError e = OpenAdminDatabase(Slot::Orte, QStringLiteral("maintenance"))) return e;
+    // Outside any transaction, as the server requires; the tables' owner may run it.
+    QSqlQuery q(QSqlDatabase::database(state(Slot::Orte).connection, false));
+    const DbError error =
+        q.exec(QStringLiteral("VACUUM ANALYZE clubs, flyerlist, birds, orte, loft_positions, "
+                              "site_positions"))
+            ? DbError{}
+            : dbErrorFrom(q.lastError());
+    if (!wasOpen) closeSlot(Slot::Orte);
+    return error;
 }
 
 QString AdminDatabase::queryPlan(Slot slot, const QString& table, const Condition& where) {
     const QString& connection = state(slot).connection;
     if (connection.isEmpty() || !RecordSet::isKnownTable(table) || !where.isValid()) return {};
-    QSqlQuery q(QSqlDatabase::database(connection, false));
-    if (!q.prepare(QStringLiteral("EXPLAIN QUERY PLAN ") +
-                   RecordSet::selectSql(table.toLower(), QStringLiteral("*"), where)))
-        return {};
-    for (const QVariant& v : where.values()) q.addBindValue(v);
-    if (!q.exec()) return {};
+    const QSqlDatabase db = QSqlDatabase::database(connection, false);
+    QString select = RecordSet::selectSql(table.toLower(), QStringLiteral("*"), where,
+                                          RecordSet::rowIdColumn(connection, table));
+    QSqlQuery q(db);
     QStringList steps;
-    while (q.next()) steps << q.value(3).toString();
+    if (engine() == Engine::File) {
+        if (!q.prepare(QStringLiteral("EXPLAIN QUERY PLAN ") + select)) return {};
+        for (const QVariant& v : where.values()) q.addBindValue(v);
+        if (!q.exec()) return {};
+        while (q.next()) steps << q.value(3).toString();
+        return steps.join(u'\n');
+    }
+    // The server explains no statement with parameters: the values go in as the driver
+    // writes them. Its planner rightly reads a small table whole; the question here is
+    // whether an index serves the look-up, so it is asked with whole-table scans made dear.
+    for (const QVariant& v : where.values()) {
+        QSqlField field(QString(), v.metaType());
+        field.setValue(v);
+        select.replace(select.indexOf(u'?'), 1, db.driver()->formatValue(field));
+    }
+    q.exec(QStringLiteral("SET enable_seqscan = off"));
+    if (q.exec(QStringLiteral("EXPLAIN ") + select))
+        while (q.next()) steps << q.value(0).toString();
+    QSqlQuery(db).exec(QStringLiteral("RESET enable_seqscan"));
     return steps.join(u'\n');
 }
 

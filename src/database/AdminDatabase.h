@@ -9,11 +9,14 @@
 #include <functional>
 #include <memory>
 
+#include "DatabaseAddress.h"
 #include "DatabaseFile.h"
 #include "DatabaseHold.h"
 #include "DbError.h"
 #include "Prompts.h"
 #include "RecordSet.h"
+
+class QSqlQuery;
 
 namespace tarvel {
 
@@ -58,14 +61,17 @@ class PreparedStatement {
 
   private:
     friend class AdminDatabase;
-    std::unique_ptr<StatementHandle> statement_;
+    std::unique_ptr<StatementHandle> statement_;  // on the file
+    std::unique_ptr<::QSqlQuery> query_;          // on the server
     bool counts_ = false;
     qint64 result_ = 0;
 };
 
 class AdminDatabase {
   public:
+    // The database the program folder's program uses (databaseAddressFor).
     explicit AdminDatabase(const QString& programFolder);
+    explicit AdminDatabase(const DatabaseAddress& address);
     ~AdminDatabase();
     AdminDatabase(const AdminDatabase&) = delete;
     AdminDatabase& operator=(const AdminDatabase&) = delete;
@@ -80,6 +86,8 @@ class AdminDatabase {
     int busyTimeoutMs = 250;
 
     const DatabaseFile& file() const { return file_; }
+    const DatabaseAddress& address() const { return address_; }
+    Engine engine() const { return address_.engine; }
 
     // Replaces the slot's connection with a new one to DatabasePath; never creates the file.
     DbError OpenAdminDatabase(Slot slot, const QString& workspaceName);
@@ -118,6 +126,9 @@ class AdminDatabase {
     // new values in place of where's.
     DbError prepareCount(Slot slot, const QString& table, const Condition& where,
                          PreparedStatement& out);
+    // The server's own upkeep of our tables (VACUUM ANALYZE), on a connection of its own;
+    // nothing on a file, whose compaction is DatabaseMaintenance's.
+    DbError compactOnServer();
     // EXPLAIN QUERY PLAN of the result-set query for table and where, one step per line.
     QString queryPlan(Slot slot, const QString& table, const Condition& where);
 
@@ -135,7 +146,10 @@ class AdminDatabase {
     // Shared while any slot is open, so that nothing replaces the file under the slots.
     DatabaseFile file_;
     DatabaseHold hold_;
+    DatabaseAddress address_;
     bool anyOpen() const;
+    DbError openOnServer(SlotState& s, Slot slot, const QString& workspaceName);
+    DbError prepare(const QString& connection, const QString& sql, PreparedStatement& out);
 };
 
 }  // namespace tarvel

@@ -123,13 +123,18 @@ DbError BirdStore::add(qint64 flyerId, Bird& bird, bool& bandTaken) {
         if (bandTaken) return {};
         return db_.insertRow(slot_, kBirds, allValues(stored), &stored.id);
     });
+    // A server's unique key that refuses the band says the same as the test.
+    if (e.number == kDuplicateKey) {
+        bandTaken = true;
+        return {};
+    }
     if (!e && !bandTaken) bird = stored;
     return e;
 }
 
 DbError BirdStore::edit(const Bird& bird, bool& bandTaken) {
     const QString key = bandKeyOf(bird);
-    return db_.inTransaction(slot_, [&]() -> DbError {
+    const DbError e = db_.inTransaction(slot_, [&]() -> DbError {
         if (DbError found = bandHeld(key, bird.id, bandTaken)) return found;
         if (bandTaken) return {};
         FieldValues values = bandValues(bird);
@@ -140,6 +145,11 @@ DbError BirdStore::edit(const Bird& bird, bool& bandTaken) {
             return {kNoCurrentRow, QStringLiteral("The bird being edited no longer exists.")};
         return {};
     });
+    if (e.number == kDuplicateKey) {
+        bandTaken = true;
+        return {};
+    }
+    return e;
 }
 
 DbError BirdStore::remove(const std::vector<qint64>& ids) {

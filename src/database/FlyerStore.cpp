@@ -111,8 +111,9 @@ DbError FlyerStore::edit(const Flyer& flyer, bool& nameTaken) {
 DbError FlyerStore::storeUnique(Flyer& flyer, bool& nameTaken) {
     nameTaken = false;
     const bool adding = flyer.FlyerID == 0;
-    // The test and the store in one transaction: no other writer gets between them.
-    return db_.inTransaction(slot_, [&]() -> DbError {
+    // The test and the store in one transaction: no other writer gets between them. A
+    // server's unique key that refuses the name says the same as the test.
+    const DbError error = db_.inTransaction(slot_, [&]() -> DbError {
         std::vector<Flyer> named;
         if (const DbError e = read(Condition::nameEquals(kName, flyer.Name), named)) return e;
         for (const Flyer& other : named) nameTaken = nameTaken || other.FlyerID != flyer.FlyerID;
@@ -124,6 +125,11 @@ DbError FlyerStore::storeUnique(Flyer& flyer, bool& nameTaken) {
             return e;
         return changed == 0 ? noCurrentRecord() : DbError{};
     });
+    if (error.number == kDuplicateKey) {
+        nameTaken = true;
+        return {};
+    }
+    return error;
 }
 
 DbError FlyerStore::moveToClub(qint64 flyerId, qint64 clubId) {

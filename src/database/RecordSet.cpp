@@ -74,6 +74,18 @@ QString latin1Capitals(const QString& text) {
 }
 
 DbError dbErrorFrom(const QSqlError& error) {
+    // The server's codes are five-character SQLSTATEs; the file engine's are numbers of at
+    // most four digits.
+    const QString state = error.nativeErrorCode();
+    if (state.size() == 5) {
+        const QString text = error.databaseText().isEmpty() ? error.text() : error.databaseText();
+        if (state == QStringLiteral("23505")) return {kDuplicateKey, text};
+        if (state == QStringLiteral("40001") || state == QStringLiteral("40P01"))
+            return {kWriteConflict, text};
+        if (state.startsWith(QStringLiteral("08")) || state.startsWith(QStringLiteral("57P")))
+            return {kServerUnreachable, text};
+        return {1, text};
+    }
     bool ok = false;
     const int code = error.nativeErrorCode().toInt(&ok);
     QString text = error.databaseText().isEmpty() ? error.text() : error.databaseText();
@@ -134,6 +146,19 @@ bool RecordSet::isKnownTable(const QString& table) {
     return kTables.contains(table, Qt::CaseInsensitive);
 }
 
+bool RecordSet::onServer(const QString& connection) {
+    return QSqlDatabase::database(connection, false).driverName() == QStringLiteral("QPSQL");
+}
+
+QString RecordSet::rowIdColumn(const QString& connection, const QString& table) {
+    if (!onServer(connection)) return QStringLiteral("rowid");
+    const QString t = table.toLower();
+    if (t == QStringLiteral("clubs")) return QStringLiteral("ClubID");
+    if (t == QStringLiteral("flyerlist") || t == QStringLiteral("loft_positions"))
+        return QStringLiteral("FlyerID");
+    return QStringLiteral("rowid");
+}
+
 DbError RecordSet::notOpen() const {
     return {kNotOpen, QStringLiteral("The result set is not open.")};
 }
@@ -149,6 +174,7 @@ DbError RecordSet::open(const QString& table, const Condition& where, const QStr
         if (!isIdentifier(c))
             return {kItemNotFound, QStringLiteral("Invalid column name '%1'.").arg(c)};
     table_ = table.toLower();
+    rowId_ = rowIdColumn(connection_, table_);
     if (!columns.isEmpty()) {
         selectList_ = columns.join(", ");
     } else if (const auto known = allColumns_.constFind(table_); known != allColumns_.cend()) {
@@ -176,7 +202,8 @@ DbError RecordSet::requery() {
     open_ = false;
     QSqlQuery q(QSqlDatabase::database(connection_, false));
     q.setForwardOnly(true);
-    if (!q.prepare(selectSql(table_, selectList_, where_))) return dbErrorFrom(q.lastError());
+    if (!q.prepare(selectSql(table_, selectList_, where_, rowId_)))
+        return dbErrorFrom(q.lastError());
     for (const QVariant& v : where_.values()) q.addBindValue(v);
     if (!q.exec()) return dbErrorFrom(q.lastError());
     const QSqlRecord rec = q.record();
@@ -252,22 +279,33 @@ QVariant RecordSet::value(const QString& column, DbError* error) const {
 
 DbError RecordSet::storedColumns(const QString& connection, const QString& table,
                                  QStringList& names) {
-    // table_info leaves out generated columns (table_xinfo would list them).
+    // The file's table_info leaves out generated columns (table_xinfo would list them).
     QSqlQuery q(QSqlDatabase::database(connection, false));
-    if (!q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(table)))
+    if (onServer(connection)) {
+        // The server's rowid column stands for the file's hidden rowid: not a stored column.
+        q.prepare(QStringLiteral(
+            "SELECT column_name FROM information_schema.columns WHERE table_schema = "
+            "current_schema() AND table_name = ? AND is_generated = 'NEVER' AND column_name "
+            "<> 'rowid' ORDER BY ordinal_position"));
+        q.addBindValue(table);
+        if (!q.exec()) return dbErrorFrom(q.lastError());
+    } else if (!q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(table))) {
         return dbErrorFrom(q.lastError());
+    }
+    const int nameAt = onServer(connection) ? 0 : 1;
     names.clear();
-    while (q.next()) names << q.value(1).toString();
+    while (q.next()) names << q.value(nameAt).toString();
     if (names.isEmpty())
         return {kTableNotFound, QStringLiteral("Cannot find the table '%1'.").arg(table)};
     return {};
 }
 
 QString RecordSet::selectSql(const QString& table, const QString& selectList,
-                             const Condition& where) {
-    QString sql = QStringLiteral("SELECT rowid AS tarvel_rowid, %1 FROM %2").arg(selectList, table);
+                             const Condition& where, const QString& rowId) {
+    QString sql =
+        QStringLiteral("SELECT %1 AS tarvel_rowid, %2 FROM %3").arg(rowId, selectList, table);
     if (!where.sql().isEmpty()) sql += QStringLiteral(" WHERE ") + where.sql();
-    return sql + QStringLiteral(" ORDER BY rowid");
+    return sql + QStringLiteral(" ORDER BY ") + rowId;
 }
 
 DbError RecordSet::columnNames(const QString& connection, const QString& table,
@@ -298,19 +336,23 @@ DbError RecordSet::insertInto(const QString& connection, const QString& table,
     QStringList marks;
     for (qsizetype i = 0; i < names.size(); ++i) marks << QStringLiteral("?");
     QSqlQuery q(QSqlDatabase::database(connection, false));
-    if (!q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                       .arg(table.toLower(), names.join(", "), marks.join(", "))))
-        return dbErrorFrom(q.lastError());
+    QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                      .arg(table.toLower(), names.join(", "), marks.join(", "));
+    // The server tells no last insert id of its own: the insert returns it.
+    const bool server = onServer(connection);
+    if (server) sql += QStringLiteral(" RETURNING ") + rowIdColumn(connection, table);
+    if (!q.prepare(sql)) return dbErrorFrom(q.lastError());
     for (const auto& field : values) q.addBindValue(field.second);
     if (!q.exec()) return dbErrorFrom(q.lastError());
-    if (newId) *newId = q.lastInsertId().toLongLong();
+    if (newId) *newId = server ? (q.next() ? q.value(0).toLongLong() : 0)
+                               : q.lastInsertId().toLongLong();
     return {};
 }
 
 DbError RecordSet::fetchRow(qint64 rowid, QVariantList& row) const {
     QSqlQuery q(QSqlDatabase::database(connection_, false));
-    if (!q.prepare(QStringLiteral("SELECT rowid AS tarvel_rowid, %1 FROM %2 WHERE rowid = ?")
-                       .arg(selectList_, table_)))
+    if (!q.prepare(QStringLiteral("SELECT %1 AS tarvel_rowid, %2 FROM %3 WHERE %1 = ?")
+                       .arg(rowId_, selectList_, table_)))
         return dbErrorFrom(q.lastError());
     q.addBindValue(rowid);
     if (!q.exec()) return dbErrorFrom(q.lastError());
@@ -340,7 +382,8 @@ DbError RecordSet::editCurrent(const FieldValues& values) {
     for (const QString& n : names) sets << n + QStringLiteral(" = ?");
     const qint64 rowid = rows_[pos_].at(0).toLongLong();
     QSqlQuery q(QSqlDatabase::database(connection_, false));
-    if (!q.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(table_, sets.join(", "))))
+    if (!q.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
+                       .arg(table_, sets.join(", "), rowId_)))
         return dbErrorFrom(q.lastError());
     for (const auto& field : values) q.addBindValue(field.second);
     q.addBindValue(rowid);
@@ -354,7 +397,7 @@ DbError RecordSet::deleteCurrent() {
     if (!open_) return notOpen();
     if (!hasCurrent()) return {kNoCurrentRow, QStringLiteral("No current record.")};
     QSqlQuery q(QSqlDatabase::database(connection_, false));
-    if (!q.prepare(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(table_)))
+    if (!q.prepare(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(table_, rowId_)))
         return dbErrorFrom(q.lastError());
     q.addBindValue(rows_[pos_].at(0));
     if (!q.exec()) return dbErrorFrom(q.lastError());

@@ -121,11 +121,16 @@ class RecordSet {
         allColumns_.clear();
     }
     DbError notOpen() const;
+    // Whether the connection is to a server rather than to the file.
+    static bool onServer(const QString& connection);
+    // The column that tells a table's rows apart: the file's rowid; on the server the id
+    // column of the tables that have one, the column named rowid of the others.
+    static QString rowIdColumn(const QString& connection, const QString& table);
     // The table's own columns, generated ones (the name keys) left out, in table order.
     static DbError storedColumns(const QString& connection, const QString& table,
                                  QStringList& names);
     static QString selectSql(const QString& table, const QString& selectList,
-                             const Condition& where);
+                             const Condition& where, const QString& rowId);
     // The table's own spelling of each column in values; 3265 for one it does not have.
     static DbError columnNames(const QString& connection, const QString& table,
                                const FieldValues& values, QStringList& names);
@@ -137,6 +142,7 @@ class RecordSet {
     bool open_ = false;
     QString table_;
     QString selectList_;
+    QString rowId_ = QStringLiteral("rowid");
     QHash<QString, QString> allColumns_;  // table: its select list for "all columns"
     Condition where_ = Condition::all();
     QStringList columns_;  // columns_[0] is the hidden rowid

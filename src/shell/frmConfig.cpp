@@ -12,6 +12,7 @@
 #include <QPushButton>
 
 #include "ClockSearch.h"
+#include "DatabaseAddress.h"
 #include "FieldRules.h"
 #include "PortNames.h"
 #include "Prompts.h"
@@ -234,6 +235,10 @@ void frmConfig::txtComPort_Change() {
 
 void frmConfig::setDatabaseFile(const QString& path) {
     lblDatabase->setText(QStringLiteral("Database file: ") + QDir::toNativeSeparators(path));
+}
+
+void frmConfig::setDatabaseServer(const DatabaseAddress& server) {
+    lblDatabase->setText(QStringLiteral("Database server: ") + server.shown());
 }
 
 void frmConfig::cmdFindClock_Click() {

@@ -253,7 +253,10 @@ void frmMain::Form_Load() {
 
     config_ = new frmConfig(ctx_.settings, ctx_.port, ctx_.prompts, this);
     connect(config_, &frmConfig::captionChanged, this, &QWidget::setWindowTitle);
-    config_->setDatabaseFile(ctx_.database.DatabasePath);
+    if (ctx_.database.engine() == Engine::Server)
+        config_->setDatabaseServer(ctx_.database.address());
+    else
+        config_->setDatabaseFile(ctx_.database.DatabasePath);
     config_->LoadSettings();
 
     ctx_.link.AddressPrefix = moduleAddress();
@@ -427,6 +430,9 @@ void frmMain::mnuImportDOS_Click() {
         config_->save_config->click();
     };
     window->backupBeforeImport = [this] {
+        // A server's database is kept by its administrator: the import's own transactions
+        // stand in for the file's backup.
+        if (ctx_.database.engine() == Engine::Server) return true;
         return BackupBeforeImport(ctx_.database.file(), ctx_.prompts);
     };
     importWindow_ = window;

@@ -7,21 +7,36 @@
 namespace tarvel {
 namespace {
 
-class BirdStoreTest : public test::FreshDatabase {
+QStringList birdsOf(const DatabaseAddress& database) {
+    return test::storedRows(database, "birds",
+                            {"BirdFlyerID", "NatOrg", "HatchYr", "clubletters", "bnumber", "sex",
+                             "elecnumber", "color", "type"});
+}
+
+class BirdStoreTest : public test::OnBothEngines {
+  protected:
+    void SetUp() override {
+        OnBothEngines::SetUp();
+        if (skipped()) return;
+        for (Slot s : {FlyersSlot, BirdsSlot}) openSlot(s);
+    }
+    QStringList birds() { return birdsOf(address); }
+    BirdStore store() { return BirdStore(*db); }
+};
+INSTANTIATE_TEST_SUITE_P(Engines, BirdStoreTest, test::kBothEngines, test::engineName);
+
+// A failure made by the file's own trigger.
+class BirdStoreFileTest : public test::FreshDatabase {
   protected:
     void SetUp() override {
         FreshDatabase::SetUp();
         for (Slot s : {FlyersSlot, BirdsSlot}) openSlot(s);
     }
-    QStringList birds() {
-        return test::storedRows(folder.path(), "birds",
-                                {"BirdFlyerID", "NatOrg", "HatchYr", "clubletters", "bnumber",
-                                 "sex", "elecnumber", "color", "type"});
-    }
+    QStringList birds() { return birdsOf(address); }
     BirdStore store() { return BirdStore(*db); }
 };
 
-TEST_F(BirdStoreTest, AddingABandThatAnyBirdHasIsRefusedAndStoresNothing) {
+TEST_P(BirdStoreTest, AddingABandThatAnyBirdHasIsRefusedAndStoresNothing) {
     const qint64 ann = addFlyer("Ann"), bob = addFlyer("Bob");
     Bird first = bandFromFields("US", "7", "ab", "1");
     first.sex = "C";
@@ -43,7 +58,7 @@ TEST_F(BirdStoreTest, AddingABandThatAnyBirdHasIsRefusedAndStoresNothing) {
     EXPECT_EQ(birds(), once);
 }
 
-TEST_F(BirdStoreTest, ABirdForAFlyerDeletedMeanwhileIsRefusedAndStoresNothing) {
+TEST_P(BirdStoreTest, ABirdForAFlyerDeletedMeanwhileIsRefusedAndStoresNothing) {
     const qint64 ann = addFlyer("Ann");
     ASSERT_FALSE(db->deleteRows(FlyersSlot, "flyerlist", Condition::equals("FlyerID", ann)));
     Bird orphan = bandFromFields("US", "7", "ab", "1");
@@ -53,7 +68,7 @@ TEST_F(BirdStoreTest, ABirdForAFlyerDeletedMeanwhileIsRefusedAndStoresNothing) {
     EXPECT_TRUE(birds().isEmpty());
 }
 
-TEST_F(BirdStoreTest, EditTestsTheBandAgainstEveryBirdButItself) {
+TEST_P(BirdStoreTest, EditTestsTheBandAgainstEveryBirdButItself) {
     const qint64 ann = addFlyer("Ann");
     addBird(ann, "US07  AB000001");
     addBird(ann, "US07  AB000002");
@@ -72,7 +87,7 @@ TEST_F(BirdStoreTest, EditTestsTheBandAgainstEveryBirdButItself) {
                                     QString::number(ann) + "|US|07|  AB|000002|C|0000000000|[|1"}));
 }
 
-TEST_F(BirdStoreTest, AMergeFailingHalfWayLeavesFlyersAndBirdsAsTheyWere) {
+TEST_F(BirdStoreFileTest, AMergeFailingHalfWayLeavesFlyersAndBirdsAsTheyWere) {
     const qint64 ann = addFlyer("Ann");
     addBird(ann, "US07  AB000001", "0000000001");
     const QStringList birdsBefore = birds();

@@ -5,10 +5,11 @@
 namespace tarvel {
 namespace {
 
-class LiberationPoints : public test::FreshDatabase {
+class LiberationPoints : public test::OnBothEngines {
   protected:
     void SetUp() override {
-        FreshDatabase::SetUp();
+        OnBothEngines::SetUp();
+        if (skipped()) return;
         openSlot(OrteSlot);
         store.emplace(*db);
     }
@@ -31,9 +32,10 @@ class LiberationPoints : public test::FreshDatabase {
     }
     std::optional<LiberationStore> store;
 };
+INSTANTIATE_TEST_SUITE_P(Engines, LiberationPoints, test::kBothEngines, test::engineName);
 
 // The table holds at most 51 points: an add is refused once more than 50 are stored.
-TEST_F(LiberationPoints, AnAddIsRefusedOnceMoreThanFiftyAreStored) {
+TEST_P(LiberationPoints, AnAddIsRefusedOnceMoreThanFiftyAreStored) {
     for (int n = 1; n <= 51; ++n)
         EXPECT_EQ(add(QStringLiteral("%1").arg(n, 2, 10, QChar(u'0')), "0101", "P").id, n);
     LiberationPoint extra{0, "52", "0101", "NEXT", "1"};
@@ -47,7 +49,7 @@ TEST_F(LiberationPoints, AnAddIsRefusedOnceMoreThanFiftyAreStored) {
 }
 
 // Two points may carry the same number and place; each is edited and deleted by its own id.
-TEST_F(LiberationPoints, EqualPointsAreToldApartByTheirIds) {
+TEST_P(LiberationPoints, EqualPointsAreToldApartByTheirIds) {
     add("05", "0601", "TWIN");
     add("05", "0602", "TWIN", "2");
     add("06", "0603", "OTHER");

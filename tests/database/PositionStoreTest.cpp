@@ -25,10 +25,11 @@ QString shown(const std::optional<GeoPosition>& p) {
         .arg(p->longitude, 0, 'f', 6);
 }
 
-class Positions : public test::FreshDatabase {
+class Positions : public test::OnBothEngines {
   protected:
     void SetUp() override {
-        FreshDatabase::SetUp();
+        OnBothEngines::SetUp();
+        if (skipped()) return;
         openSlot(FlyersSlot);
         openSlot(BirdsSlot);
         store.emplace(*db);
@@ -49,8 +50,14 @@ class Positions : public test::FreshDatabase {
     }
     std::optional<PositionStore> store;
 };
+INSTANTIATE_TEST_SUITE_P(Engines, Positions, test::kBothEngines, test::engineName);
+// What only the file has (its own triggers, its earlier steps).
+class PositionsOnFile : public Positions {
+  protected:
+    Engine engine() const override { return Engine::File; }
+};
 
-TEST_F(Positions, LoftsAreSetReplacedAndClearedAndListedForEveryFlyerByName) {
+TEST_P(Positions, LoftsAreSetReplacedAndClearedAndListedForEveryFlyerByName) {
     const qint64 smith = addFlyer("SMITH"), adams = addFlyer("adams"), cole = addFlyer("Cole");
     ASSERT_FALSE(store->setLoft(smith, at("51:13:09.8N", "4 24 09.0 E")));
     ASSERT_FALSE(store->setLoft(adams, at("52", "-1.5")));
@@ -61,7 +68,7 @@ TEST_F(Positions, LoftsAreSetReplacedAndClearedAndListedForEveryFlyerByName) {
     std::optional<GeoPosition> got;
     ASSERT_FALSE(store->loft(adams, got));
     EXPECT_EQ(shown(got), "52:30N 1:30W 52.500000 -1.500000");
-    EXPECT_EQ(test::storedRows(folder.path(), "loft_positions", {"FlyerID"}).size(), 2);
+    EXPECT_EQ(test::storedRows(address, "loft_positions", {"FlyerID"}).size(), 2);
 
     ASSERT_FALSE(store->clearLoft(adams));
     ASSERT_FALSE(store->clearLoft(cole));  // none to clear: no failure
@@ -70,19 +77,19 @@ TEST_F(Positions, LoftsAreSetReplacedAndClearedAndListedForEveryFlyerByName) {
     EXPECT_EQ(lofts().first(), "adams|none");
 }
 
-TEST_F(Positions, ALoftOfNoFlyerIsRefusedAndTheFlyersDeletionTakesHisLoft) {
+TEST_P(Positions, ALoftOfNoFlyerIsRefusedAndTheFlyersDeletionTakesHisLoft) {
     const qint64 smith = addFlyer("SMITH"), jones = addFlyer("JONES");
     EXPECT_EQ(store->setLoft(smith + jones, at("1", "1")).number, kNoCurrentRow);
-    EXPECT_TRUE(test::storedRows(folder.path(), "loft_positions", {"FlyerID"}).isEmpty());
+    EXPECT_TRUE(test::storedRows(address, "loft_positions", {"FlyerID"}).isEmpty());
 
     ASSERT_FALSE(store->setLoft(smith, at("1", "1")));
     ASSERT_FALSE(store->setLoft(jones, at("2", "2")));
     ASSERT_FALSE(FlyerStore(*db).removeWithBirds(smith));
-    EXPECT_EQ(test::storedRows(folder.path(), "loft_positions", {"FlyerID", "LatitudeText"}),
+    EXPECT_EQ(test::storedRows(address, "loft_positions", {"FlyerID", "LatitudeText"}),
               QStringList{QString::number(jones) + "|2"});
 }
 
-TEST_F(Positions, ASiteIsOneWhateverTheCaseAndTrailingBlanksOfItsName) {
+TEST_P(Positions, ASiteIsOneWhateverTheCaseAndTrailingBlanksOfItsName) {
     ASSERT_FALSE(store->setSite("MÜNSTER   ", at("51:57:40N", "7:37:31E")));
     ASSERT_FALSE(store->setSite("O'Hare", at("41.978611", "-87.904722")));
     ASSERT_FALSE(store->setSite("arras", at("50.29", "2.78")));
@@ -106,7 +113,7 @@ TEST_F(Positions, ASiteIsOneWhateverTheCaseAndTrailingBlanksOfItsName) {
 
 // A file of the release before the positions: its rows stay, and the positions' tables come
 // when it is opened.
-TEST_F(Positions, AFileOfTheStepBeforeGetsThePositionsTablesAndKeepsItsRows) {
+TEST_F(PositionsOnFile, AFileOfTheStepBeforeGetsThePositionsTablesAndKeepsItsRows) {
     const qint64 smith = addFlyer("SMITH");
     db.reset();
     {

@@ -1,12 +1,15 @@
+#include <QRegularExpression>
+
 #include "AdminTestSupport.h"
 
 namespace tarvel {
 namespace {
 
-class RecordSets : public test::FreshDatabase {
+class RecordSets : public test::OnBothEngines {
   protected:
     void SetUp() override {
-        FreshDatabase::SetUp();
+        OnBothEngines::SetUp();
+        if (skipped()) return;
         for (Slot s : {ClubsSlot, FlyersSlot, BirdsSlot, OrteSlot}) openSlot(s);
     }
     QStringList flyersWhere(const Condition& where) {
@@ -18,8 +21,9 @@ class RecordSets : public test::FreshDatabase {
         return column(BirdsSlot, "bnumber");
     }
 };
+INSTANTIATE_TEST_SUITE_P(Engines, RecordSets, test::kBothEngines, test::engineName);
 
-TEST_F(RecordSets, ClubsAreAutoNumberedAndNumbersAreNotReused) {
+TEST_P(RecordSets, ClubsAreAutoNumberedAndNumbersAreNotReused) {
     RecordSet& clubs = db->recordSet(ClubsSlot);
     ASSERT_FALSE(clubs.openTable("clubs"));
     for (QString name : {"North", "South", "East"})
@@ -36,7 +40,7 @@ TEST_F(RecordSets, ClubsAreAutoNumberedAndNumbersAreNotReused) {
     EXPECT_EQ(flyer, 1);
 }
 
-TEST_F(RecordSets, WholeTableInInsertionOrderAndNavigation) {
+TEST_P(RecordSets, WholeTableInInsertionOrderAndNavigation) {
     for (QString name : {"Zed", "adams", "Miller"}) addFlyer(name);
     RecordSet& rs = db->recordSet(FlyersSlot);
     ASSERT_FALSE(rs.openTable("flyerlist"));
@@ -59,7 +63,7 @@ TEST_F(RecordSets, WholeTableInInsertionOrderAndNavigation) {
     EXPECT_EQ(e.number, kItemNotFound);
 }
 
-TEST_F(RecordSets, NameEqualityIgnoresCaseAndTrailingBlanks) {
+TEST_P(RecordSets, NameEqualityIgnoresCaseAndTrailingBlanks) {
     addFlyer("John Smith");
     addFlyer("Ann Lee             ");  // imported names are blank-filled to 20
     EXPECT_EQ(flyersWhere(Condition::nameEquals("Name", "JOHN SMITH")), QStringList{"John Smith"});
@@ -71,7 +75,7 @@ TEST_F(RecordSets, NameEqualityIgnoresCaseAndTrailingBlanks) {
     EXPECT_TRUE(flyersWhere(Condition::nameEquals("Name", " John Smith")).isEmpty());
 }
 
-TEST_F(RecordSets, PrefixSearchIgnoresCaseAndTakesWildcardsLiterally) {
+TEST_P(RecordSets, PrefixSearchIgnoresCaseAndTakesWildcardsLiterally) {
     for (QString name : {"Smith", "smithers", "Smyth", "50% Loft", "500 Loft", "A_B", "AXB"})
         addFlyer(name);
     EXPECT_EQ(flyersWhere(Condition::startsWith("Name", "SMITH")),
@@ -82,7 +86,7 @@ TEST_F(RecordSets, PrefixSearchIgnoresCaseAndTakesWildcardsLiterally) {
     EXPECT_TRUE(flyersWhere(Condition::startsWith("Name", "%")).isEmpty());
 }
 
-TEST_F(RecordSets, ApostrophesAndInjectionTextsAreJustValues) {
+TEST_P(RecordSets, ApostrophesAndInjectionTextsAreJustValues) {
     addFlyer("O'Brien");
     addFlyer("Smith");
     EXPECT_EQ(flyersWhere(Condition::nameEquals("Name", "o'brien")), QStringList{"O'Brien"});
@@ -109,7 +113,7 @@ TEST_F(RecordSets, ApostrophesAndInjectionTextsAreJustValues) {
         kTableNotFound);
 }
 
-TEST_F(RecordSets, KeyLookupsIgnoreCaseAndUseTheirIndexes) {
+TEST_P(RecordSets, KeyLookupsIgnoreCaseAndUseTheirIndexes) {
     const qint64 flyer = addFlyer("Smith");
     addBird(flyer, "AUo9ABCD001234", "1234567890");
     addBird(flyer, "AU09ABCD001235");
@@ -135,7 +139,7 @@ TEST_F(RecordSets, KeyLookupsIgnoreCaseAndUseTheirIndexes) {
     }
 }
 
-TEST_F(RecordSets, NameLookupsAndSearchesUseTheNameKeyIndexes) {
+TEST_P(RecordSets, NameLookupsAndSearchesUseTheNameKeyIndexes) {
     struct Case {
         Slot slot;
         const char* table;
@@ -150,12 +154,17 @@ TEST_F(RecordSets, NameLookupsAndSearchesUseTheNameKeyIndexes) {
     };
     for (const Case& c : cases) {
         const QString plan = db->queryPlan(c.slot, c.table, c.where);
-        EXPECT_TRUE(plan.contains(QStringLiteral("USING INDEX ") + c.index)) << plan.toStdString();
+        // The file's plan says "USING INDEX name", the server's "Index Scan using name" or
+        // "Bitmap Index Scan on name".
+        const QRegularExpression usesIndex(
+            QStringLiteral("(USING INDEX|Index Scan using|Index Scan on) %1\\b").arg(c.index));
+        EXPECT_TRUE(plan.contains(usesIndex))
+            << plan.toStdString();
     }
 }
 
 // Owner names read from a module carry Latin-1 letters, in capitals ("MÜLLER J").
-TEST_F(RecordSets, NamesMatchWithoutRegardToTheCaseOfLatin1Letters) {
+TEST_P(RecordSets, NamesMatchWithoutRegardToTheCaseOfLatin1Letters) {
     for (QString name :
          {"Müller J", "Øster Loft", "Åse Ærø", "Straße", "Meÿer", "×Cross", "Smith", "Çelik"})
         addFlyer(name);
@@ -196,7 +205,7 @@ TEST_F(RecordSets, NamesMatchWithoutRegardToTheCaseOfLatin1Letters) {
 }
 
 // Every capital of Latin-1 (192-222 but 215) against its small letter, 32 above.
-TEST_F(RecordSets, EveryLatin1CapitalMatchesItsSmallLetter) {
+TEST_P(RecordSets, EveryLatin1CapitalMatchesItsSmallLetter) {
     for (char16_t capital = 0xC0; capital <= 0xDE; ++capital) {
         if (capital == 0xD7) continue;
         const QString small = QString(QChar(char16_t(capital + 32))) + "x club";
@@ -211,13 +220,13 @@ TEST_F(RecordSets, EveryLatin1CapitalMatchesItsSmallLetter) {
     }
 }
 
-// The file's keys and the program's folding of the text looked for must agree, or a name is
-// not found: every character up to 767, letters beyond whose partner is in Latin-1, and one
-// beyond 16 bits.
-TEST_F(RecordSets, TheFilesNameKeysFoldLikeTheProgram) {
+// The database's keys and the program's folding of the text looked for must agree, or a name
+// is not found: every character up to 767, letters beyond whose partner is in Latin-1, and one
+// beyond 16 bits. Each name has a number of its own: the server keeps flyers' names unique.
+TEST_P(RecordSets, TheNameKeysFoldLikeTheProgram) {
     QStringList names;
     for (char32_t c = 1; c < 0x300; ++c)
-        names << QStringLiteral("a%1Z  ").arg(QString::fromUcs4(&c, 1));
+        names << QStringLiteral("%1 a%2Z  ").arg(int(c)).arg(QString::fromUcs4(&c, 1));
     for (char32_t c : {U'\u0178', U'\u1E9E', U'\u212A', U'\u212B', U'\U0001F600'})
         names << QStringLiteral("%1B").arg(QString::fromUcs4(&c, 1));
     ASSERT_FALSE(db->inTransaction(FlyersSlot, [&]() -> DbError {
@@ -236,11 +245,13 @@ TEST_F(RecordSets, TheFilesNameKeysFoldLikeTheProgram) {
 }
 
 // The same for the birds' band keys, whose blanks are part of the band.
-TEST_F(RecordSets, TheFilesBandKeysFoldLikeTheProgram) {
+TEST_P(RecordSets, TheBandKeysFoldLikeTheProgram) {
     const qint64 flyer = addFlyer("Smith");
     QStringList bands;
     for (char32_t c = 1; c < 0x300; ++c)
-        bands << QStringLiteral("us21a%1Z 000001").arg(QString::fromUcs4(&c, 1)).left(14);
+        bands << QStringLiteral("us21a%1Z %2")
+                     .arg(QString::fromUcs4(&c, 1))
+                     .arg(int(c), 6, 10, QChar(u'0'));
     ASSERT_FALSE(db->inTransaction(BirdsSlot, [&]() -> DbError {
         for (const QString& b : bands) addBird(flyer, b);
         return {};
@@ -256,7 +267,7 @@ TEST_F(RecordSets, TheFilesBandKeysFoldLikeTheProgram) {
     }
 }
 
-TEST_F(RecordSets, EditAndDeleteThroughAQueryResultSet) {
+TEST_P(RecordSets, EditAndDeleteThroughAQueryResultSet) {
     const qint64 a = addFlyer("A"), b = addFlyer("B");
     addBird(a, "AU09ABCD000001");
     addBird(b, "AU09ABCD000002");
@@ -287,7 +298,7 @@ TEST_F(RecordSets, EditAndDeleteThroughAQueryResultSet) {
     EXPECT_EQ(rs.text("sex"), "C");
 }
 
-TEST_F(RecordSets, NoCurrentRowIs3021) {
+TEST_P(RecordSets, NoCurrentRowIs3021) {
     RecordSet& rs = db->recordSet(OrteSlot);
     ASSERT_FALSE(rs.openTable("orte"));
     EXPECT_TRUE(rs.eof() && rs.bof());
@@ -305,7 +316,7 @@ TEST_F(RecordSets, NoCurrentRowIs3021) {
     EXPECT_EQ(rs.addNew({{"racenum", "02"}}).number, kNotOpen);
 }
 
-TEST_F(RecordSets, SlotsDoNotBlockEachOther) {
+TEST_P(RecordSets, SlotsDoNotBlockEachOther) {
     const qint64 a = addFlyer("A");
     ASSERT_FALSE(db->recordSet(FlyersSlot).openTable("flyerlist"));
     ASSERT_FALSE(db->recordSet(BirdsSlot).openTable("birds"));
@@ -314,7 +325,7 @@ TEST_F(RecordSets, SlotsDoNotBlockEachOther) {
     ASSERT_FALSE(db->recordSet(FlyersSlot).editCurrent({{"Phone", "555"}}));
 }
 
-TEST_F(RecordSets, AFailedTransactionLeavesNothing) {
+TEST_P(RecordSets, AFailedTransactionLeavesNothing) {
     const qint64 a = addFlyer("A");
     addBird(a, "AU09ABCD000001");
     addBird(a, "AU09ABCD000002");

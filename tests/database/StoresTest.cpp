@@ -10,18 +10,19 @@
 namespace tarvel {
 namespace {
 
-class Stores : public test::FreshDatabase {
+class Stores : public test::OnBothEngines {
   protected:
     void SetUp() override {
-        FreshDatabase::SetUp();
+        OnBothEngines::SetUp();
+        if (skipped()) return;
         for (Slot s : {ClubsSlot, FlyersSlot, BirdsSlot}) openSlot(s);
         ASSERT_FALSE(db->insertRow(ClubsSlot, "clubs", {{"ClubID", 1}, {"ClubName", "NORTH"}}));
         ASSERT_FALSE(db->insertRow(ClubsSlot, "clubs", {{"ClubID", 12}, {"ClubName", "SOUTH"}}));
     }
     // Every row of both tables a flyer deletion touches, read on a connection of its own.
     QStringList flyersAndBirds() {
-        return test::storedRows(folder.path(), "flyerlist", {"FlyerID", "ClubID", "Name"}) +
-               test::storedRows(folder.path(), "birds", {"BirdFlyerID", "bnumber"});
+        return test::storedRows(address, "flyerlist", {"FlyerID", "ClubID", "Name"}) +
+               test::storedRows(address, "birds", {"BirdFlyerID", "bnumber"});
     }
     // A statement on the flyers slot's own connection, where the store runs.
     void onFlyersConnection(const QString& sql) {
@@ -31,9 +32,15 @@ class Stores : public test::FreshDatabase {
         ASSERT_TRUE(q.exec(sql)) << q.lastError().text().toStdString();
     }
 };
+INSTANTIATE_TEST_SUITE_P(Engines, Stores, test::kBothEngines, test::engineName);
+// What only the file has (its own triggers, its earlier steps).
+class StoresOnFile : public Stores {
+  protected:
+    Engine engine() const override { return Engine::File; }
+};
 
 // The birds go first; a refusal of the flyer's own delete must bring them back.
-TEST_F(Stores, FlyerDeletionFailingAfterHisBirdsLeavesBothTablesAsTheyWere) {
+TEST_F(StoresOnFile, FlyerDeletionFailingAfterHisBirdsLeavesBothTablesAsTheyWere) {
     const qint64 jones = addFlyer("JONES", 1), smith = addFlyer("SMITH", 12);
     addBird(jones, "AU24ABCD000001");
     addBird(jones, "AU24ABCD000002");
@@ -54,7 +61,7 @@ TEST_F(Stores, FlyerDeletionFailingAfterHisBirdsLeavesBothTablesAsTheyWere) {
     EXPECT_EQ(flyersAndBirds(), (QStringList{"2|12|SMITH", "2|000003"}));
 }
 
-TEST_F(Stores, FlyerNamesStayUniqueWithoutRegardToCaseOrTrailingBlanks) {
+TEST_P(Stores, FlyerNamesStayUniqueWithoutRegardToCaseOrTrailingBlanks) {
     const qint64 jones = addFlyer("Jones", 1);
     addFlyer("SMITH", 1);
     FlyerStore flyers(*db);
@@ -82,11 +89,11 @@ TEST_F(Stores, FlyerNamesStayUniqueWithoutRegardToCaseOrTrailingBlanks) {
             EXPECT_EQ(flyersAndBirds(), before);
         }
     }
-    EXPECT_EQ(test::storedRows(folder.path(), "flyerlist", {"FlyerID", "ClubID", "Name"}),
+    EXPECT_EQ(test::storedRows(address, "flyerlist", {"FlyerID", "ClubID", "Name"}),
               (QStringList{"1|12|JONES", "2|1|SMITH", "3|12|JONESY"}));
 }
 
-TEST_F(Stores, LookUpsOfAMissingRowGiveNoCurrentRecord) {
+TEST_P(Stores, LookUpsOfAMissingRowGiveNoCurrentRecord) {
     ASSERT_FALSE(db->insertRow(FlyersSlot, "flyerlist",
                                {{"FlyerID", 23}, {"ClubID", 1}, {"Name", "JONES"}}));
     Flyer f;
@@ -111,7 +118,7 @@ TEST_F(Stores, LookUpsOfAMissingRowGiveNoCurrentRecord) {
             EXPECT_EQ(k.have.description, "No current record.") << k.what;
         }
     }
-    EXPECT_EQ(test::storedRows(folder.path(), "clubs", {"ClubID", "ClubName"}),
+    EXPECT_EQ(test::storedRows(address, "clubs", {"ClubID", "ClubName"}),
               (QStringList{"1|NORTH", "12|SOUTH"}));
 }
 

@@ -13,18 +13,34 @@
 #include "CliProcess.h"
 #include "DosImportTestSupport.h"
 #include "RawFileNames.h"
+#include "ServerTestDatabase.h"
 
 namespace tarvel::test {
 namespace {
 
-struct CliImport : ::testing::Test {
+// The program folder's file, or a database on the test server named by --database.
+struct CliImport : ::testing::TestWithParam<Engine> {
     QTemporaryDir home;
     DosFixture club{"club"};
+    ServerTestDatabase server;
+    DatabaseAddress address;
+    QStringList database;
     std::unique_ptr<AdminDatabase> db;
 
+    virtual Engine engine() const { return GetParam(); }
     void SetUp() override {
-        ASSERT_FALSE(createAdminDatabase(DatabasePathFor(home.path())));
-        db = std::make_unique<AdminDatabase>(home.path());
+        if (engine() == Engine::Server) {
+            if (!server.create()) {
+                ASSERT_TRUE(server.error().isEmpty()) << server.error().toStdString();
+                GTEST_SKIP() << server.why().toStdString();
+            }
+            address = server.address();
+            database = {"--database", server.uri()};
+        } else {
+            ASSERT_FALSE(createAdminDatabase(DatabasePathFor(home.path())));
+            address = DatabaseAddress::file(DatabasePathFor(home.path()));
+        }
+        db = std::make_unique<AdminDatabase>(address);
         for (Slot s : {ClubsSlot, FlyersSlot, BirdsSlot, OrteSlot})
             ASSERT_FALSE(db->OpenAdminDatabase(s, "vbdemoworkspace"));
         ASSERT_FALSE(db->insertRow(ClubsSlot, "clubs", {{"ClubID", 7}, {"ClubName", "Hawks"}}));
@@ -37,10 +53,13 @@ struct CliImport : ::testing::Test {
                                     {"clubletters", "prex"}, {"bnumber", "000001"}, {"sex", "C"},
                                     {"elecnumber", "0000000000"}, {"color", "["}, {"type", "1"}}));
     }
+    void TearDown() override { db.reset(); }
     using Run = CliRun;
-    Run cli(const QStringList& args) { return runCli(args, {{"TARVEL_HOME", home.path()}}); }
+    Run cli(const QStringList& args) {
+        return runCli(database + args, {{"TARVEL_HOME", home.path()}});
+    }
     QStringList rows(const QString& table, const QStringList& columns) {
-        return storedRows(home.path(), table, columns);
+        return storedRows(address, table, columns);
     }
     // A file of the test's own folder, its text written as Latin-1 bytes.
     QTemporaryDir files;
@@ -51,10 +70,18 @@ struct CliImport : ::testing::Test {
         return f.fileName();
     }
 };
+INSTANTIATE_TEST_SUITE_P(Engines, CliImport, ::testing::Values(Engine::File, Engine::Server),
+                         [](const ::testing::TestParamInfo<Engine>& info) {
+                             return std::string(info.param == Engine::File ? "File" : "Server");
+                         });
+// What only the file has: its special files and its limits, read the same for either engine.
+struct CliImportOnFile : CliImport {
+    Engine engine() const override { return Engine::File; }
+};
 
 // The DOS program keeps band letters as typed: "é" and "É" are one band, as in a name, also
 // where the capital lies outside Latin-1 ("ÿ").
-TEST_F(CliImport, ABandWithLatin1LettersComesInOnceInEitherCase) {
+TEST_P(CliImport, ABandWithLatin1LettersComesInOnceInEitherCase) {
     const QString clubFile = write("S1234AB.DAT", "\"S3   0101001LATIN BANDS         \"\r\n");
     write("Z0101.001", QString::fromUtf8("US21 abé000123C00000000011\r\n"
                                          "US21 abé000123H00000000021\r\n"
@@ -74,7 +101,7 @@ TEST_F(CliImport, ABandWithLatin1LettersComesInOnceInEitherCase) {
                          .arg(name));
 }
 
-TEST_F(CliImport, EveryFlyerIntoTheNamedClubWithTheWindowsMessagesOnStandardError) {
+TEST_P(CliImport, EveryFlyerIntoTheNamedClubWithTheWindowsMessagesOnStandardError) {
     const Run r = cli({"import-dos", club.file("S1234AB.DAT"), "--club", "doves"});
     EXPECT_EQ(rows("flyerlist", kFlyerRowColumns), kImportedFlyers);
     EXPECT_EQ(rows("birds", kBirdRowColumns), kImportedBirds);
@@ -93,7 +120,7 @@ TEST_F(CliImport, EveryFlyerIntoTheNamedClubWithTheWindowsMessagesOnStandardErro
     EXPECT_EQ(r.exitCode, 1);  // two flyers could not come in
 }
 
-TEST_F(CliImport, NamedFlyersOnlyInAnyLetterCase) {
+TEST_P(CliImport, NamedFlyersOnlyInAnyLetterCase) {
     const Run r = cli({"import-dos", club.file("S1234AB.DAT"), "--club", "Doves", "--flyer",
                        "de vries", "--flyer", "Smith, John"});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
@@ -102,13 +129,15 @@ TEST_F(CliImport, NamedFlyersOnlyInAnyLetterCase) {
         << r.out.toStdString();
     EXPECT_EQ(rows("flyerlist", kFlyerRowColumns), kImportedFlyers.mid(0, 3));
     EXPECT_EQ(rows("birds", kBirdRowColumns), kImportedBirds.mid(0, 6));
-    // The database as it was before the import is kept as a backup beside it.
+    // The file as it was before the import is kept as a backup beside it; on the server the
+    // import's own transactions stand in for it.
+    if (engine() == Engine::Server) return;
     const Run listed = cli({"backups"});
     EXPECT_EQ(listed.out.count('\n'), 1) << listed.out.toStdString();
     EXPECT_TRUE(listed.out.contains("zevorizovu-")) << listed.out.toStdString();
 }
 
-TEST_F(CliImport, RefusalsWriteNothing) {
+TEST_P(CliImport, RefusalsWriteNothing) {
     const QString file = club.file("S1234AB.DAT");
     struct Case {
         QStringList args;
@@ -138,7 +167,7 @@ TEST_F(CliImport, RefusalsWriteNothing) {
 
 // A FIFO would keep the import waiting for a writer, /dev/zero would fill the memory: a file
 // that is no regular file is refused by its name, and the import goes on without it.
-TEST_F(CliImport, FilesThatAreNoRegularFilesAreRefusedByName) {
+TEST_F(CliImportOnFile, FilesThatAreNoRegularFilesAreRefusedByName) {
     const QString clubFile = write("S1234AB.DAT", "\"S3   0101001ODD BIRD FILE       \"\r\n");
     const QString birdFile = files.filePath("Z0101.001");
     const QString refused =
@@ -172,7 +201,7 @@ TEST_F(CliImport, FilesThatAreNoRegularFilesAreRefusedByName) {
 // Past its limits a file is read on only to count what is left out: 20 MB of commas (bird
 // file) and of empty lines (club file) are read within an address space that reading them
 // whole would exceed many times over.
-TEST_F(CliImport, FilesOfAnySizeAreReadInBoundedMemory) {
+TEST_F(CliImportOnFile, FilesOfAnySizeAreReadInBoundedMemory) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the sanitizer's shadow memory takes the whole address space";
 #endif
@@ -189,7 +218,7 @@ TEST_F(CliImport, FilesOfAnySizeAreReadInBoundedMemory) {
 
 // The limits hold, and what they leave out is said: the club file's flyers from the 1001st on,
 // a flyer's birds from the 501st on.
-TEST_F(CliImport, RecordsPastTheLimitsAreCountedAndNamedAndTheImportEndsWithOne) {
+TEST_F(CliImportOnFile, RecordsPastTheLimitsAreCountedAndNamedAndTheImportEndsWithOne) {
     QString club;
     for (int i = 0; i < 1003; ++i)
         club += QStringLiteral("\"S3   0101001%1\"\r\n").arg(QStringLiteral("FLYER %1").arg(i), -20);
@@ -215,7 +244,7 @@ TEST_F(CliImport, RecordsPastTheLimitsAreCountedAndNamedAndTheImportEndsWithOne)
 
 // A club's old DOS disk gives Latin-1 names: a club file and a bird file named so are found and
 // read, whether the shell hands over the name's bytes or its text as the terminal shows it.
-TEST_F(CliImport, FilesWithLatin1NamesAreFoundAndRead) {
+TEST_F(CliImportOnFile, FilesWithLatin1NamesAreFoundAndRead) {
     ASSERT_TRUE(writeRawNamed(files.path(), "S1234\xC9" "B.DAT",
                               "\"S3   \xC9" "107003LATIN NAMES         \"\r\n"));
     ASSERT_TRUE(writeRawNamed(files.path(), "Z\xC9" "107.003", "AU21ABCD000777C00000007771\r\n"));

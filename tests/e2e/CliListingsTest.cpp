@@ -6,22 +6,38 @@
 
 #include "AdminDatabase.h"
 #include "CliProcess.h"
+#include "ServerTestDatabase.h"
 
 namespace tarvel::test {
 namespace {
 
-struct Listing : ::testing::Test {
+// The program folder's file, or a database on the test server named by --database.
+struct Listing : ::testing::TestWithParam<Engine> {
     QTemporaryDir home;
+    ServerTestDatabase server;
     std::unique_ptr<AdminDatabase> db;
+    QStringList database;
 
     void SetUp() override {
-        ASSERT_FALSE(createAdminDatabase(DatabasePathFor(home.path())));
-        db = std::make_unique<AdminDatabase>(home.path());
+        if (GetParam() == Engine::Server) {
+            if (!server.create()) {
+                ASSERT_TRUE(server.error().isEmpty()) << server.error().toStdString();
+                GTEST_SKIP() << server.why().toStdString();
+            }
+            db = std::make_unique<AdminDatabase>(server.address());
+            database = {"--database", server.uri()};
+        } else {
+            ASSERT_FALSE(createAdminDatabase(DatabasePathFor(home.path())));
+            db = std::make_unique<AdminDatabase>(home.path());
+        }
         for (Slot s : {ClubsSlot, FlyersSlot, BirdsSlot, OrteSlot})
             ASSERT_FALSE(db->OpenAdminDatabase(s, "vbdemoworkspace"));
     }
+    void TearDown() override { db.reset(); }
     using Run = CliRun;
-    Run cli(const QStringList& args) { return runCli(args, {{"TARVEL_HOME", home.path()}}); }
+    Run cli(const QStringList& args) {
+        return runCli(database + args, {{"TARVEL_HOME", home.path()}});
+    }
     qint64 insert(Slot slot, const QString& table, const FieldValues& values) {
         qint64 id = 0;
         EXPECT_FALSE(db->insertRow(slot, table, values, &id));
@@ -29,7 +45,7 @@ struct Listing : ::testing::Test {
     }
 };
 
-TEST_F(Listing, EmptyTablesPrintNothingAndSucceed) {
+TEST_P(Listing, EmptyTablesPrintNothingAndSucceed) {
     for (const QStringList& args : {QStringList{"clubs"}, QStringList{"flyers"},
                                     QStringList{"flyers", "x"}, QStringList{"liberations"}}) {
         const Run r = cli(args);
@@ -39,7 +55,7 @@ TEST_F(Listing, EmptyTablesPrintNothingAndSucceed) {
     }
 }
 
-TEST_F(Listing, PrintsTheWindowsListLines) {
+TEST_P(Listing, PrintsTheWindowsListLines) {
     insert(ClubsSlot, "clubs", {{"ClubName", "Hawks"}});
     const qint64 o = insert(FlyersSlot, "flyerlist", {{"ClubID", 1}, {"Name", "O Neil"}});
     insert(FlyersSlot, "flyerlist", {{"ClubID", 1}, {"Name", "Øster Loft"}});
@@ -62,20 +78,37 @@ TEST_F(Listing, PrintsTheWindowsListLines) {
     EXPECT_EQ(cli({"liberations"}).out, "00**02/14  O'Hare\n");
 }
 
-TEST_F(Listing, UnknownFlyerOrMissingDatabaseIsAMessageAndExitOne) {
+TEST_P(Listing, UnknownFlyerOrMissingDatabaseIsAMessageAndExitOne) {
     const Run unknown = cli({"birds", "Nobody"});
     EXPECT_EQ(unknown.exitCode, 1);
     EXPECT_EQ(unknown.out, "");
     EXPECT_TRUE(unknown.err.contains("Nobody")) << unknown.err.toStdString();
+    EXPECT_EQ(cli({"birds"}).exitCode, 2);  // a name is needed
 
     db.reset();
+    if (GetParam() == Engine::Server) {
+        // A server where nothing listens: one message naming it and the reason.
+        const QString nowhere = QStringLiteral("postgresql:///club?host=%1").arg(home.path());
+        const Run unreachable = runCli({"--database", nowhere, "clubs"}, {{"TARVEL_HOME", home.path()}});
+        EXPECT_EQ(unreachable.exitCode, 1);
+        EXPECT_EQ(unreachable.out, "");
+        EXPECT_TRUE(unreachable.err.contains(
+            QStringLiteral("The database server '%1' cannot be used: ").arg(nowhere)))
+            << unreachable.err.toStdString();
+        EXPECT_TRUE(unreachable.err.contains("No such file or directory"));
+        return;
+    }
     ASSERT_TRUE(QFile::remove(DatabasePathFor(home.path())));
     const Run missing = cli({"clubs"});
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_TRUE(missing.err.contains("The file 'zevorizovu.mdb' is not accessable!")) << missing.err.toStdString();
     EXPECT_TRUE(missing.err.contains(" TARVEL Database Unavailable"));
-    EXPECT_EQ(cli({"birds"}).exitCode, 2);  // a name is needed
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, Listing, ::testing::Values(Engine::File, Engine::Server),
+                         [](const ::testing::TestParamInfo<Engine>& info) {
+                             return std::string(info.param == Engine::File ? "File" : "Server");
+                         });
 
 }  // namespace
 }  // namespace tarvel::test

@@ -19,6 +19,7 @@
 #include <QScopeGuard>
 
 #include "ClockLink.h"
+#include "DatabaseAddress.h"
 #include "ClockSimProcess.h"
 #include "MonotonicClock.h"
 #include "EntryFields.h"
@@ -86,6 +87,15 @@ TEST_F(ConfigFixture, FirstRunShowsDefaultsAndTheOrganisationList) {
     }
     EXPECT_EQ(form->findChild<QLabel*>("combine")->text(), "Combine");
     EXPECT_EQ(form->save_config->text(), "Save");
+}
+
+// The club's server in use is named without its password.
+TEST_F(ConfigFixture, TheServerInUseIsShownWithoutItsPassword) {
+    load();
+    form->setDatabaseServer(DatabaseAddress::parse(
+        "postgresql://sec:hush@club.example/loft?password=hush&user=sec"));
+    EXPECT_EQ(form->lblDatabase->text(),
+              "Database server: postgresql://sec@club.example/loft?user=sec");
 }
 
 TEST_F(ConfigFixture, EveryEntryFieldSaysWhatItTakes) {

@@ -6,14 +6,15 @@
 #include <memory>
 
 #include "AdminDatabase.h"
+#include "ServerTestDatabase.h"
 
 namespace tarvel::test {
 
 // What the database of programFolder holds: the columns of every row of table, joined by
 // "|", read through a connection of its own so that no window's result set is disturbed.
-inline QStringList storedRows(const QString& programFolder, const QString& table,
+inline QStringList storedRows(const DatabaseAddress& database, const QString& table,
                               const QStringList& columns) {
-    AdminDatabase peek(programFolder);
+    AdminDatabase peek(database);
     EXPECT_FALSE(peek.OpenAdminDatabase(OrteSlot, QStringLiteral("peek")));
     RecordSet& rs = peek.recordSet(OrteSlot);
     EXPECT_FALSE(rs.openTable(table));
@@ -26,16 +27,35 @@ inline QStringList storedRows(const QString& programFolder, const QString& table
     return out;
 }
 
+inline QStringList storedRows(const QString& programFolder, const QString& table,
+                              const QStringList& columns) {
+    return storedRows(DatabaseAddress::file(DatabasePathFor(programFolder)), table, columns);
+}
+
+// The database of the test on the engine engine() names: a new file in a folder of its own,
+// or a new database on the test server (the test skips itself when there is no server).
+// A derived SetUp returns at once when the test is skipped.
 class FreshDatabase : public ::testing::Test {
   protected:
+    virtual Engine engine() const { return Engine::File; }
     void SetUp() override {
         ASSERT_TRUE(folder.isValid());
-        const DbError made = createAdminDatabase(DatabasePathFor(folder.path()));
-        ASSERT_FALSE(made) << made.description.toStdString();
-        db = std::make_unique<AdminDatabase>(folder.path());
+        if (engine() == Engine::Server) {
+            if (!server.create()) {
+                ASSERT_TRUE(server.error().isEmpty()) << server.error().toStdString();
+                GTEST_SKIP() << server.why().toStdString();
+            }
+            address = server.address();
+        } else {
+            const DbError made = createAdminDatabase(DatabasePathFor(folder.path()));
+            ASSERT_FALSE(made) << made.description.toStdString();
+            address = DatabaseAddress::file(DatabasePathFor(folder.path()));
+        }
+        db = std::make_unique<AdminDatabase>(address);
         db->busyTimeoutMs = 0;  // a lock is reported at once, never waited out
     }
     void TearDown() override { db.reset(); }
+    bool skipped() const { return IsSkipped() || HasFatalFailure(); }
 
     void openSlot(Slot slot) {
         const DbError e = db->OpenAdminDatabase(slot, QStringLiteral("vbdemoworkspace"));
@@ -73,7 +93,20 @@ class FreshDatabase : public ::testing::Test {
     }
 
     QTemporaryDir folder;
+    ServerTestDatabase server;
+    DatabaseAddress address;
     std::unique_ptr<AdminDatabase> db;
 };
+
+// The same tests on the file and on the server: TEST_P of a fixture derived from this, and
+// INSTANTIATE_TEST_SUITE_P(Engines, Fixture, kBothEngines, engineName).
+class OnBothEngines : public FreshDatabase, public ::testing::WithParamInterface<Engine> {
+  protected:
+    Engine engine() const override { return GetParam(); }
+};
+inline const auto kBothEngines = ::testing::Values(Engine::File, Engine::Server);
+inline std::string engineName(const ::testing::TestParamInfo<Engine>& info) {
+    return info.param == Engine::File ? "File" : "Server";
+}
 
 }  // namespace tarvel::test
