@@ -1,5 +1,6 @@
 #include "DataWindow.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -7,10 +8,12 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTimer>
 
 #include <QFileInfo>
 
 #include "FailureReport.h"
+#include "frmDataTrans.h"
 #include "Prompts.h"
 
 namespace tarvel {
@@ -76,7 +79,38 @@ void DataWindow::keyPressEvent(QKeyEvent* event) {
         end_->click();
         return;
     }
+    if (mode_ == Mode::Idle && event->matches(QKeySequence::Refresh)) {
+        refreshLists();
+        return;
+    }
     QWidget::keyPressEvent(event);
+}
+
+bool DataWindow::event(QEvent* event) {
+    if (event->type() == QEvent::WindowDeactivate) {
+        leftForAnother_ = true;
+    } else if (event->type() == QEvent::WindowActivate && leftForAnother_) {
+        leftForAnother_ = false;
+        // Once the work that gave the window back its turn (a question, a transfer) is done:
+        // a list read again in the middle of it would change what it works on.
+        QTimer::singleShot(0, this, [this] {
+            if (mode_ != Mode::Idle || QApplication::activeModalWidget()) return;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (qobject_cast<frmDataTrans*>(w) && w->isVisible()) return;
+            refreshLists();
+        });
+    }
+    return QWidget::event(event);
+}
+
+bool DataWindow::changeStored(const DbError& error) {
+    if (error.number != kNoCurrentRow) return succeeded(error);
+    showMessage(QStringLiteral("This record was deleted meanwhile, on another PC or in another "
+                               "window. Nothing was stored."));
+    // Cancel takes the window back to idle by its own rules.
+    if (cancel_ && mode_ != Mode::Idle) cancel_->click();
+    refreshLists();
+    return false;
 }
 
 void DataWindow::saveByKey() {

@@ -95,6 +95,17 @@ protected:
     // consumes the key before it gets here.
     void keyPressEvent(QKeyEvent* event) override;
 
+    // Reads the window's lists again and shows again the record it showed, when that is
+    // still there: another PC sharing the club's database, or another window, may have
+    // changed them. Run while idle when the window is activated again after another window
+    // had it, and by F5.
+    virtual void refreshLists() {}
+    // The store's answer to a change of the record shown. A record that is gone (deleted
+    // meanwhile by another PC or window) is said so, nothing is stored, the entry is cancelled
+    // and the lists are read again; other failures get the failure report. True when stored.
+    bool changeStored(const DbError& error);
+    bool event(QEvent* event) override;
+
     AdminContext& ctx_;
     AdminDatabase& db_;
     Prompts& prompts_;
@@ -111,6 +122,7 @@ private:
     QList<Slot> ownSlots_;
     Mode mode_ = Mode::Idle;
     int errorCount_ = 0;
+    bool leftForAnother_ = false;
 };
 
 }  // namespace tarvel

@@ -551,7 +551,7 @@ void frmBirdInventory::editbird() {
     const QString key = bandKeyOf(*bird);
     bird->id = editedId_;
     bool taken = false;
-    if (!succeeded(BirdStore(db_).edit(*bird, taken))) return;
+    if (!changeStored(BirdStore(db_).edit(*bird, taken))) return;
     if (taken) {
         showMessage(bandExistsMessage(key));
         cmdBirdSave->setEnabled(true);
@@ -747,6 +747,21 @@ void frmBirdInventory::transferEnds() {
 }
 
 void frmBirdInventory::transferFailed(const DbError& error) { reportError(error); }
+
+void frmBirdInventory::refreshLists() {
+    const qint64 flyer = flyerId_;
+    const qint64 bird = shownId_;
+    FillBirdFlyerList();
+    const auto at = std::find(flyerIds_.begin(), flyerIds_.end(), flyer);
+    if (flyer == 0 || at == flyerIds_.end()) return;
+    {
+        const QSignalBlocker quiet(lstBIFlyerList);
+        lstBIFlyerList->setCurrentRow(int(at - flyerIds_.begin()));
+    }
+    lstBIFlyerList_Click();
+    const auto shown = std::find(birdIds_.begin(), birdIds_.end(), bird);
+    if (bird != 0 && shown != birdIds_.end()) selectBird(int(shown - birdIds_.begin()));
+}
 
 void frmBirdInventory::showFlyer(const QString& name, Relist relist) {
     if (relist == Relist::Flyers)

@@ -87,6 +87,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void refreshLists() override;
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
 

@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "AdminLists.h"
 #include "ClubStore.h"
@@ -149,6 +150,22 @@ void frmClubData::clublistrecords() {
         cmdClubEdit->setEnabled(true);
 }
 
+void frmClubData::refreshLists() {
+    const qint64 shown = shownClubId_;
+    clublistrecords();
+    const auto at = std::find(listedIds_.begin(), listedIds_.end(), shown);
+    if (shown != 0 && at != listedIds_.end() && lstClubList->isEnabled()) {
+        selectRow(int(at - listedIds_.begin()));
+        lstClubList_Click();
+    } else if (shown != 0 && shownClubId_ == shown) {
+        // Gone since it was shown: nothing of it stays on the screen.
+        shownClubId_ = 0;
+        txtClubID->clear();
+        txtClubName->clear();
+        cmdClubEdit->setEnabled(false);
+    }
+}
+
 void frmClubData::selectRow(int row) {
     lstClubList->setCurrentRow(row);
     lstClubList->item(row)->setSelected(true);
@@ -221,7 +238,7 @@ void frmClubData::clubadd() {
 void frmClubData::clubedit() {
     if (!nameEntered()) return;
     // No club shown, or the one shown is gone: the engine's own "no current row".
-    if (!succeeded(ClubStore(db_).rename(shownClubId_, txtClubName->text()))) return;
+    if (!changeStored(ClubStore(db_).rename(shownClubId_, txtClubName->text()))) return;
     txtClubID->clear();
     txtClubName->clear();
     showIdle();

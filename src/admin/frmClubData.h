@@ -44,6 +44,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void refreshLists() override;
 
 private:
     void cmdClubAddNew_Click();

@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "AdminLists.h"
 #include "ClubStore.h"
@@ -254,6 +255,21 @@ void frmFlyerList::FillFlyerList() {
     if (lines.size() == 1) selectRow(0);
 }
 
+void frmFlyerList::refreshLists() {
+    const qint64 shown = shownFlyerId_;
+    FillFlyerList();
+    if (shown == 0) return;
+    if (std::find(listedIds_.begin(), listedIds_.end(), shown) != listedIds_.end()) {
+        selectFlyer(shown);
+    } else if (shownFlyerId_ == shown) {
+        // Gone since it was shown: nothing of him stays on the screen.
+        clearFields();
+        shownFlyerId_ = 0;
+        cmdFlyerEdit->setEnabled(false);
+        cmdFlyerErase->setEnabled(false);
+    }
+}
+
 void frmFlyerList::selectRow(int row) {
     if (row < 0 || row >= lstFlyerList->count() || !lstFlyerList->isEnabled()) return;
     filling_ = true;
@@ -414,7 +430,10 @@ qint64 frmFlyerList::storeFlyer(qint64 id) {
     bool nameTaken = false;
     FlyerStore flyers(db_);
     if (const DbError e = id == 0 ? flyers.add(flyer, nameTaken) : flyers.edit(flyer, nameTaken)) {
-        reportStoreError(e);
+        if (id != 0 && e.number == kNoCurrentRow)
+            changeStored(e);
+        else
+            reportStoreError(e);
         return 0;
     }
     if (nameTaken) {

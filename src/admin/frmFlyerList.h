@@ -72,6 +72,7 @@ class frmFlyerList final : public DataWindow {
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void refreshLists() override;
 
   private:
     void cmdFlyerAddNew_Click();

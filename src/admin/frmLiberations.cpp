@@ -10,6 +10,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "AdminLists.h"
 #include "ColumnHeading.h"
@@ -197,6 +198,22 @@ void frmLiberations::FillOrteList() {
     filling_ = false;
 }
 
+void frmLiberations::refreshLists() {
+    const int shown = lstOrteList->currentRow();
+    const QString line = shown < 0 ? QString() : lstOrteList->item(shown)->text();
+    FillOrteList();
+    // A point is named by its line: the same line again, wherever it now stands.
+    const QList<QListWidgetItem*> same = lstOrteList->findItems(line, Qt::MatchExactly);
+    if (!line.isEmpty() && !same.isEmpty()) {
+        selectRow(lstOrteList->row(same.first()));
+        lstOrteList_Click();
+    } else if (!line.isEmpty()) {
+        clearFields();
+        shownId_ = 0;
+        setEnabled({cmdOrteEdit, cmdOrteDelete}, false);
+    }
+}
+
 void frmLiberations::selectRow(int row) {
     if (row < 0 || row >= lstOrteList->count() || !lstOrteList->isEnabled()) return;
     lstOrteList->setCurrentRow(row);
@@ -323,7 +340,7 @@ void frmLiberations::OrteEdit() {
     if (!checkDatePart(txtRaceDateMonth) || !checkDatePart(txtRaceDateDay)) return;
     const LiberationPoint point = storedPoint();
     txtRaceNumber->setText(point.racenum);
-    if (!succeeded(LiberationStore(db_).edit(point))) return;
+    if (!changeStored(LiberationStore(db_).edit(point))) return;
     clearFields();
     backToIdle();
     FillOrteList();

@@ -55,6 +55,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void refreshLists() override;
 
 private:
     void cmdOrteAddNew_Click();

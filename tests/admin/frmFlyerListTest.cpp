@@ -10,6 +10,7 @@
 #include <QSqlQuery>
 
 #include "DataWindow.h"
+#include "FlyerStore.h"
 #include "WindowTestSupport.h"
 #include "frmFlyerList.h"
 
@@ -186,6 +187,58 @@ TEST_F(FlyerWindow, ChoosingAFlyerShowsHimWithHisClub) {
     EXPECT_EQ(enabledControls(), (QStringList{"cmdFlyerAddNew", "cmdFlyerEdit", "cmdFlyerErase",
                                               "cmdFlyerEnd", "lstFlyerList", "txtSearch"}));
     EXPECT_EQ(w->Label1->text(), "Club");
+}
+
+// Another PC on the same database: what it stores shows when the window is activated again
+// or F5 is pressed (in stored order), with the flyer shown kept; an edit of a flyer it deleted stores nothing.
+TEST_F(FlyerWindow, AnotherPcsChangesShowOnActivationAndAnEditOfAFlyerItDeletedStoresNothing) {
+    addClub("Hawks");
+    addFlyer("Adams", 1);
+    const qint64 baker = addFlyer("Baker", 1);
+    load();
+    clickRow(w->lstFlyerList, 1);
+    AdminDatabase otherPc(folder.path());
+    ASSERT_FALSE(otherPc.OpenAdminDatabase(FlyersSlot, "otherpc"));
+    const auto storeThere = [&](const QString& name) {
+        Flyer f;
+        f.ClubID = 1;
+        f.Name = name;
+        bool taken = false;
+        ASSERT_FALSE(FlyerStore(otherPc).add(f, taken));
+        ASSERT_FALSE(taken);
+    };
+
+    storeThere("Aaron");
+    EXPECT_EQ(items(w->lstFlyerList), (QStringList{"Adams", "Baker"}));
+    QWidget elsewhere;
+    elsewhere.show();
+    QApplication::setActiveWindow(&elsewhere);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
+    QApplication::setActiveWindow(w.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    QApplication::processEvents();
+    EXPECT_EQ(items(w->lstFlyerList), (QStringList{"Adams", "Baker", "Aaron"}));
+    EXPECT_EQ(w->txtFlyerName->text(), "Baker");
+    EXPECT_EQ(w->lstFlyerList->currentItem()->text(), "Baker");
+
+    storeThere("Zeller");
+    QTest::keyClick(w.get(), Qt::Key_F5);
+    EXPECT_EQ(items(w->lstFlyerList), (QStringList{"Adams", "Baker", "Aaron", "Zeller"}));
+    EXPECT_EQ(w->txtFlyerName->text(), "Baker");
+
+    // Baker is being edited here while the other PC deletes him.
+    click(w->cmdFlyerEdit);
+    type(w->txtFlyerName, "Becker");
+    ASSERT_FALSE(FlyerStore(otherPc).removeWithBirds(baker));
+    click(w->cmdFlyerSave);
+    EXPECT_EQ(onlyPrompt().text, "This record was deleted meanwhile, on another PC or in another "
+                                 "window. Nothing was stored.");
+    EXPECT_EQ(w->mode(), DataWindow::Mode::Idle);
+    EXPECT_EQ(items(w->lstFlyerList), (QStringList{"Adams", "Aaron", "Zeller"}));
+    EXPECT_EQ(w->txtFlyerName->text(), "");
+    EXPECT_FALSE(w->cmdFlyerEdit->isEnabled());
+    for (const QString& row : flyers()) EXPECT_FALSE(row.contains("Becker")) << row.toStdString();
+    EXPECT_EQ(flyers().size(), 3);
 }
 
 TEST_F(FlyerWindow, TheOnlyFlyerIsShownAtOnceWithHisOwnClub) {
