@@ -1,6 +1,5 @@
 // A club's database moved from its file onto the server and back: the same rows with the same
 // ids in the same order, or nothing at all.
-#include <QCryptographicHash>
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -13,37 +12,16 @@ namespace tarvel {
 namespace {
 
 // The last "n of m" the copy showed.
-class LastProgress final : public Progress {
-  public:
-    void show() override {}
-    void setDataText(const QString&) override {}
-    void setCountText(const QString&) override {}
-    void repaint() override {}
-    void hide() override {}
+struct LastProgress final : NullProgress {
     void setProgress(int done, int total) override { last = {done, total}; }
     std::pair<int, int> last{-1, -1};
 };
 
-// Every row of the table with its row id first, in stored order, read on a connection of its
-// own.
-QStringList everyRow(const DatabaseAddress& database, const QString& table) {
-    AdminDatabase peek(database);
-    EXPECT_FALSE(peek.OpenAdminDatabase(OrteSlot, QStringLiteral("peek")));
-    RecordSet& rs = peek.recordSet(OrteSlot);
-    EXPECT_FALSE(rs.openTable(table));
-    QStringList out;
-    for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
-        QStringList values{QString::number(rs.rowId())};
-        for (const QString& c : rs.columns()) values << rs.text(c);
-        out << values.join(u'|');
-    }
-    return out;
-}
-
 QStringList everyRowOfEveryTable(const DatabaseAddress& database) {
     QStringList out;
     for (const QString& table : RecordSet::tables())
-        for (const QString& row : everyRow(database, table)) out << table + u':' + row;
+        for (const QString& row : test::storedRows(database, table, {}))
+            out << table + u':' + row;
     return out;
 }
 
@@ -93,7 +71,7 @@ class CopyDatabase : public test::FreshDatabase {
     static constexpr int kClubRows = 2 + 2 + 3 + 2 + 1 + 1;
 
     qint64 countOn(const DatabaseAddress& database, const QString& table) {
-        return everyRow(database, table).size();
+        return test::storedRows(database, table, {}).size();
     }
     bool holdsNoRow(const DatabaseAddress& database) {
         return everyRowOfEveryTable(database).isEmpty();
@@ -163,7 +141,7 @@ TEST_F(CopyDatabase, ATargetThatHoldsARowIsRefusedAndLeftAsItWas) {
               QStringLiteral("'%1' is not empty: its table orte holds 1 row. A club's database is "
                              "copied only into one that holds no row; nothing was written.")
                   .arg(target.uri()));
-    EXPECT_EQ(everyRow(target.address(), "orte").size(), 1);
+    EXPECT_EQ(test::storedRows(target.address(), "orte", {}).size(), 1);
     EXPECT_EQ(countOn(target.address(), "clubs") + countOn(target.address(), "birds"), 0);
     EXPECT_TRUE(result.tables.empty());
 
