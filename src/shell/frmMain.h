@@ -97,6 +97,7 @@ public:
     QAction* mnuCopyToServer;
     QMenu* help;
     QAction* mnuHelp;
+    QAction* mnuAbout;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -135,6 +136,7 @@ private:
     void attachTransfers(frmFlyerList& window);
     void attachTransfers(QWidget&) {}
     void mnuHelp_Click();
+    void mnuAbout_Click();
     void mnuWinSpeed_Click();
     void mnuCompactDatabase_Click();
     void mnuRepairDatabase_Click();
