@@ -16,6 +16,7 @@
 #endif
 
 #include "CliAdmin.h"
+#include "CliCopyDatabase.h"
 #include "CliFindClock.h"
 #include "CliImport.h"
 #include "CliMaintenance.h"
@@ -129,6 +130,13 @@ constexpr CommandHelp kCommands[] = {
     {"restore", "restore BACKUP [--yes]",
      "  restore     put back the database from that backup (its file name as backups\n"
      "              lists it); --yes answers the question Yes, else nothing is changed\n"},
+    {"copy-database", "copy-database --to URI | --from URI [--file PATH]",
+     "  copy-database  --to: copy every row of the database (the program folder's file, or\n"
+     "              --database's) into the empty database of that PostgreSQL server;\n"
+     "              --from: copy that server's database into a new file (PATH, default the\n"
+     "              program folder's zevorizovu.mdb, which must not exist yet); ids and order\n"
+     "              are kept, and nothing is written unless every row arrives; prints each\n"
+     "              table with its number of rows\n"},
     {"report", "report FILE [--race N] [--text | --pdf OUT]",
      "  report      the race report of race N (default 1, as the race box counts) of\n"
      "              the race file, as the report window writes it beside the file; a FILE\n"
@@ -381,6 +389,8 @@ int main(int argc, char** argv) {
     if (const int listed = runRaceListing(rest, prompts); listed >= 0) return listed;
     if (const int done = runMaintenanceCommand(rest, programFolder(), prompts); done >= 0)
         return done;
+    if (const int copied = runCopyDatabase(rest, programFolder(), prompts); copied >= 0)
+        return copied;
     if (const int reported = runReportCli(rest, programFolder(), prompts); reported >= 0)
         return reported;
     if (const int computed = runResultCli(rest, programFolder(), prompts); computed >= 0)

@@ -133,8 +133,7 @@ DbError serverTables(const QSqlDatabase& db, QStringList& tables) {
 // lock of the database's own that any login may take, so that two PCs opening a new
 // database at once do not both create them. One with tables of another program is refused.
 DbError prepareServerSchema(const QSqlDatabase& db, const QString& shown) {
-    static const QStringList ours{"tarvel_schema", "clubs",          "flyerlist",     "birds",
-                                  "orte",          "loft_positions", "site_positions"};
+    static const QStringList ours = QStringList{"tarvel_schema"} + RecordSet::tables();
     const auto isOurs = [](const QStringList& tables) {
         return std::all_of(ours.begin(), ours.end(),
                            [&](const QString& t) { return tables.contains(t); });

@@ -133,6 +133,7 @@ class AdminDatabase {
     QString queryPlan(Slot slot, const QString& table, const Condition& where);
 
   private:
+    friend class DatabaseCopier;
     struct SlotState {
         QString connection;  // empty: not open
         QString workspace;

@@ -146,6 +146,8 @@ bool RecordSet::isKnownTable(const QString& table) {
     return kTables.contains(table, Qt::CaseInsensitive);
 }
 
+const QStringList& RecordSet::tables() { return kTables; }
+
 bool RecordSet::onServer(const QString& connection) {
     return QSqlDatabase::database(connection, false).driverName() == QStringLiteral("QPSQL");
 }

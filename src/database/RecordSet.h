@@ -68,6 +68,8 @@ class RecordSet {
   public:
     // The four tables and the two of positions; any other name is refused.
     static bool isKnownTable(const QString& table);
+    // Those tables, the four first.
+    static const QStringList& tables();
 
     // The whole table, rows in insertion order.
     DbError openTable(const QString& table) { return open(table, Condition::all()); }
@@ -115,6 +117,7 @@ class RecordSet {
 
   private:
     friend class AdminDatabase;
+    friend class DatabaseCopier;
     void bind(const QString& connectionName) {
         close();
         connection_ = connectionName;

@@ -25,7 +25,8 @@ public:
     }
 };
 
-class NullProgress final : public Progress {
+// Shows nothing; a test derives from it what it wants to see.
+class NullProgress : public Progress {
 public:
     void show() override {}
     void setDataText(const QString&) override {}

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <climits>
 
+#include "DatabaseCopy.h"
+#include "FailureReport.h"
 #include "Progress.h"
 #include "Prompts.h"
 
@@ -116,6 +118,38 @@ bool BackupBeforeImport(const DatabaseFile& database, Prompts& prompts) {
                                        "was imported.") +
                         kCrLf + error.description);
     return !error;
+}
+
+bool CopyDatabaseToServer(const DatabaseAddress& database, Prompts& prompts, Progress& progress) {
+    const QString title = QStringLiteral("Copy Database to Server");
+    const std::optional<QString> answer = prompts.input(
+        QStringLiteral("Every row of the club's database is copied into the empty database of a "
+                       "PostgreSQL server. The server's address "
+                       "(postgresql://host/database?user=NAME):"),
+        title, QString());
+    if (!answer || answer->trimmed().isEmpty()) return false;
+    const DatabaseAddress server = DatabaseAddress::parse(*answer);
+    if (server.engine != Engine::Server) {
+        prompts.message(QStringLiteral("'%1' is not a server's postgresql:// address.")
+                            .arg(server.location),
+                        title, PromptIcon::Warning);
+        return false;
+    }
+    CopyResult result;
+    if (const DbError e = copyDatabase(database, server, progress, result)) {
+        prompts.message(failureText(e), title, PromptIcon::Critical);
+        return false;
+    }
+    qint64 copied = 0;
+    for (const CopiedTable& t : result.tables) copied += t.rows;
+    prompts.message(QStringLiteral("The database, %1, was copied to '%2'.").arg(rows(copied),
+                                                                              server.shown()) +
+                        kCrLf +
+                        QStringLiteral("Every PC whose settings say Server=%1 in their [Database] "
+                                       "section uses it from its next start.")
+                            .arg(server.shown()),
+                    title, PromptIcon::Information);
+    return true;
 }
 
 }  // namespace tarvel

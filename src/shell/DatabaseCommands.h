@@ -3,6 +3,7 @@
 // DatabaseMaintenance.h) and the messages. The main window and tarvel-cli both run these.
 #include <QString>
 
+#include "DatabaseAddress.h"
 #include "DatabaseBackups.h"
 #include "DatabaseMaintenance.h"
 
@@ -27,5 +28,8 @@ bool RestoreBackup(const DatabaseFile& database, const DatabaseBackup& backup, P
                    Progress& progress, const MaintenanceHook& hook = {});
 // The backup before an import writes; a failure is shown and the import must not go on.
 bool BackupBeforeImport(const DatabaseFile& database, Prompts& prompts);
+// "Copy Database to Server…": asks the server's address and copies the database (a file)
+// into that server's empty database (DatabaseCopy.h). True when it was copied.
+bool CopyDatabaseToServer(const DatabaseAddress& database, Prompts& prompts, Progress& progress);
 
 }  // namespace tarvel

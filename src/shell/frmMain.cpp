@@ -52,7 +52,8 @@ namespace {
 
 // Commands that need the database file (the Administration menu as a whole too).
 const QSet<QString> kNeedDatabase = {QStringLiteral("mnuCompactDatabase"),
-                                     QStringLiteral("mnuRepairDatabase"), QStringLiteral("mnuRaceResults")};
+                                     QStringLiteral("mnuRepairDatabase"), QStringLiteral("mnuRaceResults"),
+                                     QStringLiteral("mnuCopyToServer")};
 
 const QString kProgramName = QStringLiteral("TARVEL ");
 const QString kMakerName = QStringLiteral("kestrin electronic   ");
@@ -179,6 +180,7 @@ void frmMain::buildMenus() {
     mnuCompactDatabase = command(options, "mnuCompactDatabase", QStringLiteral("Compact Database"));
     mnuRepairDatabase = command(options, "mnuRepairDatabase", QStringLiteral("Repair Database"));
     mnuRestoreBackup = command(options, "mnuRestoreBackup", QStringLiteral("Restore Backup\u2026"));
+    mnuCopyToServer = command(options, "mnuCopyToServer", QStringLiteral("Copy Database to Server\u2026"));
 
     help = menu("help", QStringLiteral("Help"));
     mnuHelp = command(help, "mnuHelp", QStringLiteral("&Help"));
@@ -203,6 +205,7 @@ void frmMain::buildMenus() {
     connect(mnuCompactDatabase, &QAction::triggered, this, &frmMain::mnuCompactDatabase_Click);
     connect(mnuRepairDatabase, &QAction::triggered, this, &frmMain::mnuRepairDatabase_Click);
     connect(mnuRestoreBackup, &QAction::triggered, this, &frmMain::mnuRestoreBackup_Click);
+    connect(mnuCopyToServer, &QAction::triggered, this, &frmMain::mnuCopyToServer_Click);
     refreshCommands();
 }
 
@@ -295,6 +298,8 @@ void frmMain::refreshCommands() {
         }
     }
     mnuAdmin->menuAction()->setEnabled(databaseAvailable_);
+    // A program on the server has no file of its own to copy there.
+    if (ctx_.database.engine() == Engine::Server) mnuCopyToServer->setEnabled(false);
 }
 
 QRect frmMain::screenRect() const {
@@ -608,6 +613,10 @@ void frmMain::mnuRestoreBackup_Click() {
     }
     restoreWindow_->Form_Load();
     bringToFront(restoreWindow_);
+}
+
+void frmMain::mnuCopyToServer_Click() {
+    CopyDatabaseToServer(ctx_.database.address(), ctx_.prompts, progressWindow());
 }
 
 void frmMain::exit_Click() { close(); }

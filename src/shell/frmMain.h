@@ -94,6 +94,7 @@ public:
     QAction* mnuCompactDatabase;
     QAction* mnuRepairDatabase;
     QAction* mnuRestoreBackup;
+    QAction* mnuCopyToServer;
     QMenu* help;
     QAction* mnuHelp;
     QAction* mnuAbout;
@@ -140,6 +141,7 @@ private:
     void mnuCompactDatabase_Click();
     void mnuRepairDatabase_Click();
     void mnuRestoreBackup_Click();
+    void mnuCopyToServer_Click();
     // Runs a maintenance command with the main window's own connection put aside (a data
     // window's connections stay: the command refuses while one is open).
     bool runMaintenance(const std::function<bool()>& command);

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "AdminTestSupport.h"
 #include "ClockModel.h"
 #include "DatabaseCommands.h"
 #include "DatabaseFileSupport.h"
@@ -317,6 +318,53 @@ TEST_F(Program, WithoutBackupsTheListSaysSoAndNothingCanBeRestored) {
     EXPECT_EQ(window->lstBackups->item(0)->text(), "No backups available");
     EXPECT_FALSE(window->lstBackups->isEnabled());
     EXPECT_FALSE(window->cmdRestore->isEnabled());
+}
+
+// Copy Database to Server… asks the server's address and copies the program's file into it;
+// an answer that names no server copies nothing.
+TEST_F(Program, CopyToServerCopiesTheFileIntoTheServerItIsGiven) {
+    ServerTestDatabase server;
+    if (!server.create()) {
+        ASSERT_TRUE(server.error().isEmpty()) << server.error().toStdString();
+        GTEST_SKIP() << server.why().toStdString();
+    }
+    ASSERT_FALSE(createAdminDatabase(path()));
+    fillDatabase(path(), 5, 20);  // 2 clubs, 5 flyers, 100 birds, 2 liberation points
+    start();
+    ASSERT_TRUE(main->mnuCopyToServer->isEnabled());
+    f.prompts.queueInput(QStringLiteral("club.mdb"));
+    main->mnuCopyToServer->trigger();
+    const QString asked =
+        "Every row of the club's database is copied into the empty database of a PostgreSQL "
+        "server. The server's address (postgresql://host/database?user=NAME):";
+    EXPECT_EQ(takePrompts(),
+              QStringList({asked, "'club.mdb' is not a server's postgresql:// address."}));
+
+    f.prompts.queueInput(server.uri());
+    main->mnuCopyToServer->trigger();
+    EXPECT_EQ(takePrompts(),
+              QStringList({asked, QStringLiteral("The database, 109 rows, was copied to '%1'.\r\n"
+                                                 "Every PC whose settings say Server=%1 in their "
+                                                 "[Database] section uses it from its next start.")
+                                      .arg(server.uri())}));
+    const QStringList columns{"BirdFlyerID", "bnumber", "elecnumber"};
+    EXPECT_EQ(storedRows(server.address(), "birds", columns),
+              storedRows(DatabaseAddress::file(path()), "birds", columns));
+    EXPECT_EQ(storedRows(server.address(), "birds", columns).size(), 100);
+}
+
+TEST_F(Program, OnTheServerThereIsNoFileToCopyThere) {
+    ServerTestDatabase server;
+    if (!server.create()) {
+        ASSERT_TRUE(server.error().isEmpty()) << server.error().toStdString();
+        GTEST_SKIP() << server.why().toStdString();
+    }
+    chooseDatabaseForProcess(server.uri());
+    start();
+    chooseDatabaseForProcess(QString());
+    EXPECT_TRUE(main->databaseAvailable());
+    EXPECT_TRUE(main->mnuCompactDatabase->isEnabled());
+    EXPECT_FALSE(main->mnuCopyToServer->isEnabled());
 }
 
 }  // namespace

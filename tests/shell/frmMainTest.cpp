@@ -448,7 +448,8 @@ TEST_F(MainFixture, MenuTreeCaptionsAndWhatWorksNow) {
          {{"configsetup", "Configuration/&Set-Up", true},
           {"mnuCompactDatabase", "Compact Database", true},
           {"mnuRepairDatabase", "Repair Database", true},
-          {"mnuRestoreBackup", "Restore Backup\u2026", true}}},
+          {"mnuRestoreBackup", "Restore Backup\u2026", true},
+          {"mnuCopyToServer", "Copy Database to Server\u2026", true}}},
         {{"help", "Help", true}, {{"mnuHelp", "&Help", true}, {"mnuAbout", "&About Tarvel", true}}},
     };
     const QList<QAction*> top = main->menuBar()->actions();

@@ -12,6 +12,7 @@ namespace tarvel::test {
 
 // What the database of programFolder holds: the columns of every row of table, joined by
 // "|", read through a connection of its own so that no window's result set is disturbed.
+// No columns: the row's id and every column.
 inline QStringList storedRows(const DatabaseAddress& database, const QString& table,
                               const QStringList& columns) {
     AdminDatabase peek(database);
@@ -21,7 +22,8 @@ inline QStringList storedRows(const DatabaseAddress& database, const QString& ta
     QStringList out;
     for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
         QStringList values;
-        for (const QString& c : columns) values << rs.text(c);
+        if (columns.isEmpty()) values << QString::number(rs.rowId());
+        for (const QString& c : columns.isEmpty() ? rs.columns() : columns) values << rs.text(c);
         out << values.join(u'|');
     }
     return out;
