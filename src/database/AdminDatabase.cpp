@@ -388,11 +388,18 @@ DbError AdminDatabase::inTransaction(Slot slot, const std::function<DbError()>& 
     const QString begin = server ? QStringLiteral("BEGIN ISOLATION LEVEL SERIALIZABLE")
                                  : QStringLiteral("BEGIN IMMEDIATE");
     constexpr int kRuns = 20;
+    // A server that went away says only that the connection is gone: the message names it,
+    // as an open that cannot reach it does, so that the user knows which server to look at.
+    const auto withServer = [&](DbError e) {
+        const bool lost = e.number == kServerUnreachable || (e && !db.isOpen());
+        if (!server || !lost) return e;
+        return serverUnreachable(DatabasePath, e.description.section(u'\n', 0, 0));
+    };
     DbError error;
     for (int run = 1;; ++run) {
         {
             QSqlQuery q(db);
-            if (!q.exec(begin)) return dbErrorFrom(q.lastError());
+            if (!q.exec(begin)) return withServer(dbErrorFrom(q.lastError()));
         }
         s.inTransaction = true;
         try {
@@ -417,7 +424,7 @@ DbError AdminDatabase::inTransaction(Slot slot, const std::function<DbError()>& 
         const bool lost = error.number == kWriteConflict || error.number == kDuplicateKey;
         if (!(server && lost && run < kRuns)) break;
     }
-    return error;
+    return withServer(error);
 }
 
 DbError AdminDatabase::insertRow(Slot slot, const QString& table, const FieldValues& values,
