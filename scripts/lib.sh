@@ -3,7 +3,7 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 PACKAGES=(qt6-base-dev qt6-serialport-dev libqt6sql6-sqlite libsqlite3-dev libgtest-dev
           libbenchmark-dev libgeographiclib-dev cmake ninja-build g++ fonts-liberation xvfb xauth
-          poppler-utils postgresql libqt6sql6-psql)
+          poppler-utils dpkg-dev lintian desktop-file-utils appstream postgresql libqt6sql6-psql)
 
 ensure_packages() {
     local missing=()

@@ -6,6 +6,7 @@
 #include "AdminDatabase.h"
 #include "CliSupport.h"
 #include "ConsoleProgress.h"
+#include "CliAdmin.h"
 #include "DatabaseCommands.h"
 
 namespace tarvel {
@@ -33,12 +34,24 @@ int restore(const DatabaseFile& database, const QString& name, bool yes, Prompts
     return 1;
 }
 
+// A server's database is looked after by the server: compact is its own maintenance of our
+// tables; repairs, backups and restores are its administrator's.
+int onServer(const QString& command, const DatabaseAddress& address, Prompts& prompts) {
+    if (command != QLatin1String("compact")) {
+        prompts.message(serverKeepsItsOwnDatabase(address));
+        return 1;
+    }
+    AdminDatabase db(address);
+    return reportedFailure(db.compactOnServer(), prompts) ? 1 : 0;
+}
+
 }  // namespace
 
 int runMaintenanceCommand(const QStringList& args, const QString& programFolder, Prompts& prompts) {
     if (args.isEmpty()) return -1;
     const QString& command = args.first();
     const DatabaseFile database = DatabaseFile::inProgramFolder(programFolder);
+    const DatabaseAddress address = databaseAddressFor(programFolder);
     ConsoleProgress progress;
     if (command == QLatin1String("restore")) {
         QString named;
@@ -52,12 +65,14 @@ int runMaintenanceCommand(const QStringList& args, const QString& programFolder,
                 return unexpectedWord(command, a);
         }
         if (named.isEmpty()) return missingArgument(command, QStringLiteral("BACKUP"));
+        if (address.engine == Engine::Server) return onServer(command, address, prompts);
         return restore(database, named, yes, prompts, progress);
     }
     const bool known = command == QLatin1String("compact") ||
                        command == QLatin1String("repair") || command == QLatin1String("backups");
     if (!known) return -1;
     if (args.size() > 1) return unexpectedWord(command, args.at(1));
+    if (address.engine == Engine::Server) return onServer(command, address, prompts);
     if (command == QLatin1String("compact"))
         return CompactDatabase(database, prompts, progress) ? 0 : 1;
     if (command == QLatin1String("repair"))

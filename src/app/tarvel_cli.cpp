@@ -40,6 +40,7 @@
 #include "AdminDatabase.h"
 #include "MonotonicClock.h"
 #include "ProgramFolders.h"
+#include "ProgramVersion.h"
 #include "Protocol.h"
 #include "RecordSet.h"
 #include "QtSerialPort.h"
@@ -66,7 +67,8 @@ struct CommandHelp {
 constexpr CommandHelp kCommands[] = {
     {"status", "[--port N] [--settings FILE] status [--json]",
      "  status      read the clock status: one \"Name: value\" line per field (Clock, Module\n"
-     "              version, Module serial, Base version, Base serial, State, Time)\n"
+     "              version, Module serial, Base version, Base serial, State, Time), then\n"
+     "              the database file in use (Database file)\n"
      "    --json    the same fields as one JSON object, keys in camelCase\n"},
     {"blocks", "[--port N] [--settings FILE] blocks W|X",
      "  blocks W    step the arrival stream to its end, one block per line\n"
@@ -150,13 +152,15 @@ constexpr CommandHelp kCommands[] = {
 // clang-format on
 
 constexpr char kUsageEnd[] =
-    "  (the database is the program's: zevorizovu.mdb in its folder or TARVEL_HOME)\n"
+    "  (the database is the program's: zevorizovu.mdb in its folder, in ~/.local/share/Tarvel\n"
+    "  when it is installed, or in TARVEL_HOME; status names it)\n"
     "  --port N    use serial port N instead of the configured one\n"
     "  --settings  use this settings file instead of the user's\n"
     "  --trace FILE  (clock commands) append every byte sent and received to FILE\n"
     "  --database URI  use this PostgreSQL server (postgresql://host/dbname?user=NAME)\n"
     "              instead of the settings' [Database] Server= or the file\n"
     "  --help, -h  this text\n"
+    "  --version   the program's version\n"
     "exit status: 0 done, 1 stopped (no module answered, a clock error, a refusal), 2 bad usage\n";
 
 const CommandHelp* commandNamed(const QString& name) {
@@ -233,6 +237,15 @@ int status(ClockLink& link, bool json) {
         const QString value = withoutTrailingBlanks(panels[size_t(f.panel)]);
         object.insert(QLatin1String(f.key), value);
         lines << QLatin1String(f.name) + u':' + (value.isEmpty() ? QString() : u' ' + value);
+    }
+    // Which database the other commands work on, for a user with more than one.
+    const DatabaseAddress database = databaseAddressFor(programFolder());
+    if (database.engine == Engine::Server) {
+        object.insert(QStringLiteral("databaseServer"), database.shown());
+        lines << QStringLiteral("Database server: ") + database.shown();
+    } else {
+        object.insert(QStringLiteral("databaseFile"), database.location);
+        lines << QStringLiteral("Database file: ") + database.location;
     }
     if (json)
         printLine(QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)));
@@ -332,6 +345,9 @@ int main(int argc, char** argv) {
             chooseDatabaseForProcess(args[++i]);
         } else if (a == QLatin1String("-h") || a == QLatin1String("--help")) {
             return usage();
+        } else if (a == QLatin1String("--version")) {
+            printLine(QStringLiteral("tarvel-cli ") + QString::fromUtf8(kTarvelVersion));
+            return 0;
         } else {
             rest << a;
         }
@@ -343,6 +359,10 @@ int main(int argc, char** argv) {
         return usageError((command.startsWith(u'-') ? QStringLiteral("unknown option '%1'")
                                                     : QStringLiteral("unknown command '%1'"))
                               .arg(command));
+
+    // An installed program's first start: the empty database into the user's data folder.
+    if (const QString failed = seedProgramFolder(QLatin1String(kDatabaseFileName)); !failed.isEmpty())
+        printNote(failed);
 
     ConsolePrompts prompts;
     if (const int listed = runAdminListing(rest, programFolder(), prompts); listed >= 0)

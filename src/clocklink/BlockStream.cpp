@@ -11,6 +11,7 @@ ArrivalStream readArrivalStream(ClockLink& link, Progress& progress, int maxBloc
     // A stream left half-read by an earlier command would go on from where it
     // stopped; a readout must begin at the module's first block.
     link.ArrivalAckMode = false;
+    progress.setProgress(0, 0);
     int idle = 0;
     for (;;) {
         const QByteArray reply = link.ReadArrivalBlock();

@@ -60,7 +60,8 @@ QByteArray ClockLink::ClockExchange(const QByteArray& command) {
                 // Not a code of the protocol; tell the user what blocks the port.
                 prompts_.message(QStringLiteral("The serial port %1 cannot be opened: it is in use "
                                                 "by another program or not accessible.")
-                                     .arg(port_.deviceName()),
+                                         .arg(port_.deviceName()) +
+                                     (port_.openCure().isEmpty() ? QString() : u'\n' + port_.openCure()),
                                  QString::fromLatin1(kCommErrorTitle));
                 portUnavailable_ = true;
                 return result;

@@ -599,6 +599,22 @@ DbError AdminDatabase::prepareCount(Slot slot, const QString& table, const Condi
     return prepare(connection, sql, out);
 }
 
+DbError AdminDatabase::compactOnServer() {
+    if (engine() != Engine::Server) return {};
+    const bool wasOpen = isOpen(Slot::Orte);
+    if (!wasOpen)
+        if (DbError e = OpenAdminDatabase(Slot::Orte, QStringLiteral("maintenance"))) return e;
+    // Outside any transaction, as the server requires; the tables' owner may run it.
+    QSqlQuery q(QSqlDatabase::database(state(Slot::Orte).connection, false));
+    const DbError error =
+        q.exec(QStringLiteral("VACUUM ANALYZE clubs, flyerlist, birds, orte, loft_positions, "
+                              "site_positions"))
+            ? DbError{}
+            : dbErrorFrom(q.lastError());
+    if (!wasOpen) closeSlot(Slot::Orte);
+    return error;
+}
+
 QString AdminDatabase::queryPlan(Slot slot, const QString& table, const Condition& where) {
     const QString& connection = state(slot).connection;
     if (connection.isEmpty() || !RecordSet::isKnownTable(table) || !where.isValid()) return {};

@@ -126,6 +126,9 @@ class AdminDatabase {
     // new values in place of where's.
     DbError prepareCount(Slot slot, const QString& table, const Condition& where,
                          PreparedStatement& out);
+    // The server's own upkeep of our tables (VACUUM ANALYZE), on a connection of its own;
+    // nothing on a file, whose compaction is DatabaseMaintenance's.
+    DbError compactOnServer();
     // EXPLAIN QUERY PLAN of the result-set query for table and where, one step per line.
     QString queryPlan(Slot slot, const QString& table, const Condition& where);
 

@@ -81,6 +81,12 @@ void configureServerConnection(QSqlDatabase& db, const QString& uri) {
     db.setConnectOptions(options.join(u';'));
 }
 
+QString serverKeepsItsOwnDatabase(const DatabaseAddress& address) {
+    return QStringLiteral("The database on the server '%1' is repaired, backed up and restored "
+                          "by the server's administrator.")
+        .arg(address.shown());
+}
+
 DbError serverUnreachable(const QString& shownAddress, const QString& reason) {
     return {kServerUnreachable, QStringLiteral("The database server '%1' cannot be used: %2")
                                     .arg(shownAddress, reason.trimmed())};

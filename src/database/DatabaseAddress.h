@@ -39,6 +39,8 @@ void chooseDatabaseForProcess(const QString& address);
 // Sets up db (a QPSQL connection not yet open) from a server URI: host, port, database,
 // user and the other parameters as the driver's options. A password in the URI is ignored.
 void configureServerConnection(QSqlDatabase& db, const QString& uri);
+// What Repair, Restore Backup and the backups say of a server's database.
+QString serverKeepsItsOwnDatabase(const DatabaseAddress& address);
 // The message of a server that cannot be used: its shown address and the reason.
 DbError serverUnreachable(const QString& shownAddress, const QString& reason);
 

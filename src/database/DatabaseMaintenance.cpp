@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <functional>
 #include <limits>
+#include <map>
+#include <memory>
 #include <optional>
 #include <tuple>
 #include <vector>
@@ -341,15 +343,35 @@ DbError describeAgain(FileConnection& old, FileConnection& work, const QStringLi
 
 enum class Read { Row, End, Damaged, Failed };
 
+// Rows read back so far, of the rows the damaged file is known to hold.
+struct RowCount {
+    const RepairProgress& report;
+    qint64 total = 0;
+    qint64 done = 0;
+    void add() {
+        ++done;
+        if (done % qint64(kBatch) == 0 || done == total) tell();
+    }
+    // A row no index listed can take the count past the known total.
+    void tell() const {
+        if (report) report(done, std::max(total, done));
+    }
+};
+
 class TableRecovery {
   public:
     TableRecovery(FileConnection& old, FileConnection& work, const QString& table,
-                  RepairResult& result)
-        : old_(old), work_(work), table_(table), result_(result) {}
+                  RepairResult& result, RowCount& count)
+        : old_(old), work_(work), table_(table), result_(result), count_(count) {}
     ~TableRecovery() { dropHeld(); }
     TableRecovery(const TableRecovery&) = delete;
     TableRecovery& operator=(const TableRecovery&) = delete;
 
+    // Prepares the statements and reads which rows the file's indexes list.
+    DbError begin();
+    // The rows the table is known to hold: an index read to its end, else the table's own
+    // count, else the rows the indexes listed before they failed.
+    qint64 expectedRows();
     DbError run();
 
   private:
@@ -372,6 +394,7 @@ class TableRecovery {
     FileConnection& work_;
     QString table_;
     RepairResult& result_;
+    RowCount& count_;
     int columns_ = 0;
     std::unique_ptr<StatementHandle> scan_;     // rows from a rowid on, in the old file
     std::unique_ptr<StatementHandle> byRowid_;  // one row of the old file
@@ -467,6 +490,7 @@ Read TableRecovery::first(qint64 from) {
 }
 
 DbError TableRecovery::copy(sqlite3_stmt* row, bool inLine) {
+    count_.add();
     // Each stored value as it is: a damaged text stays the bytes it was read as.
     for (int i = 1; i <= columns_; ++i) {
         held_.push_back(sqlite3_value_dup(sqlite3_column_value(row, i)));
@@ -636,13 +660,26 @@ DbError TableRecovery::lookUpMissing(qint64& notFound) {
     return flush();
 }
 
-DbError TableRecovery::run() {
+DbError TableRecovery::begin() {
     if (DbError e = prepare()) return e;
+    if (present_) knownRows();
+    return {};
+}
+
+qint64 TableRecovery::expectedRows() {
+    if (!present_) return 0;
+    if (listed_ >= 0) return listed_;
+    QVariant rows;
+    if (!old_.value(QStringLiteral("SELECT count(*) FROM %1").arg(quoted(table_)), rows))
+        return rows.toLongLong();
+    return known_.size();
+}
+
+DbError TableRecovery::run() {
     if (!present_) {
         result_.lostUncounted = true;
         return {};
     }
-    knownRows();
     if (DbError e = scan()) return e;
     sqlite3_reset(scan_->stmt);
     qint64 notFound = 0;
@@ -663,7 +700,7 @@ DbError TableRecovery::run() {
 
 // Every readable row of the damaged file into work, a new file of the current schema.
 DbError recoverRows(const QString& damaged, const QString& work, RepairResult& result,
-                    QMap<QString, qint64>& rows) {
+                    QMap<QString, qint64>& rows, const RepairProgress& progress) {
     if (DbError e = createAdminDatabase(work)) return e;
     FileConnection w(work, FileConnection::Mode::ReadWrite);
     if (DbError e = w.open()) return e;
@@ -695,16 +732,26 @@ DbError recoverRows(const QString& damaged, const QString& work, RepairResult& r
         return {unread.number, QStringLiteral("Nothing can be read back from '%1': %2")
                                    .arg(damaged, unread.description)};
 
+    // Every table's known rows are counted first, so that the progress has its whole.
+    RowCount count{progress};
+    std::map<QString, std::unique_ptr<TableRecovery>> recoveries;
+    for (const QString& table : tables) {
+        auto recovery = std::make_unique<TableRecovery>(*old, w, table, result, count);
+        if (DbError e = recovery->begin()) return e;
+        count.total += recovery->expectedRows();
+        recoveries[table] = std::move(recovery);
+    }
+    count.tell();
     for (const QString& table : tablesAt(currentSchemaVersion())) {
-        if (tables.contains(table)) {
-            TableRecovery recovery(*old, w, table, result);
-            if (DbError e = recovery.run()) return e;
-        }
+        if (tables.contains(table))
+            if (DbError e = recoveries[table]->run()) return e;
         QVariant n;
         if (DbError e = w.value(QStringLiteral("SELECT count(*) FROM %1").arg(table), n)) return e;
         rows[table] = n.toLongLong();
         result.recovered += n.toLongLong();
     }
+    recoveries.clear();
+    count.tell();
 
     // Numbers once given stay given, also those of rows deleted or lost at the end.
     QSqlQuery sequences(old->database());
@@ -751,7 +798,7 @@ DbError compactDatabaseFile(const DatabaseFile& database, const MaintenanceHook&
 }
 
 DbError repairDatabaseFile(const DatabaseFile& database, RepairResult& result,
-                           const MaintenanceHook& hook) {
+                           const MaintenanceHook& hook, const RepairProgress& progress) {
     const QString& databasePath = database.path();
     result = RepairResult{};
     DatabaseHold hold;
@@ -787,7 +834,7 @@ DbError repairDatabaseFile(const DatabaseFile& database, RepairResult& result,
     if (DbError e = removeWorkFile(work)) return e;
     QMap<QString, qint64> rows;
     step(hook, MaintenanceStep::WriteCopy);
-    DbError error = recoverRows(databasePath, work, result, rows);
+    DbError error = recoverRows(databasePath, work, result, rows, progress);
     if (!error)
         error = syncAndCheck(work, hook, [&](FileConnection& copy) -> DbError {
             if (DbError e = checkOurs(copy, work)) return e;

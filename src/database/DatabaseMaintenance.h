@@ -48,11 +48,15 @@ struct RepairResult {
     QString backupPath;          // the damaged file as it was
 };
 
+// Rows read back of the rows the damaged file is known to hold (its indexes' lists, or the
+// table's count where it has no index): called now and then during the reading.
+using RepairProgress = std::function<void(qint64 done, qint64 total)>;
+
 // A whole file (integrity check passed) is left as it is. A damaged one is kept as a backup
 // and every row that can still be read goes into a new file of the current schema (name
 // keys, ids, numbers already given and the order of insertion kept), which replaces it.
 DbError repairDatabaseFile(const DatabaseFile& database, RepairResult& result,
-                           const MaintenanceHook& hook = {});
+                           const MaintenanceHook& hook = {}, const RepairProgress& progress = {});
 
 // Puts a backup in the database's place once it has passed the check; the database as it
 // was is kept as a backup first (when there is one). keptAs: that backup.

@@ -21,7 +21,7 @@ void ConsoleProgress::repaint() {
 }
 
 void ConsoleProgress::setProgress(int done, int total) {
-    ofTotal_ = QStringLiteral("  (%1 of %2)").arg(done).arg(total);
+    ofTotal_ = total > 0 ? QStringLiteral("  (%1 of %2)").arg(done).arg(total) : QString();
 }
 
 void ConsoleProgress::hide() {

@@ -17,6 +17,8 @@ public:
     virtual void setCaption(const QString&) {}
     // Where the whole is known: done of total, shown beside the texts as
     // "n of m". Until it is called after show() there is no such figure.
+    // A total of 0: work goes on whose whole nobody can know beforehand (a module
+    // tells no count of its blocks); the window shows it is busy, without figures.
     virtual void setProgress(int done, int total) {
         (void)done;
         (void)total;

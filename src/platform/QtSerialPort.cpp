@@ -1,6 +1,15 @@
 #include "QtSerialPort.h"
 
+#include <QFile>
+#include <QFileInfo>
+
 #include "PortNames.h"
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+
+#include <cerrno>
+#endif
 
 namespace tarvel {
 
@@ -20,6 +29,7 @@ bool QtSerialPort::setPortNumber(int number) {
 PortError QtSerialPort::open() {
     error_ = PortError::None;
     openFailure_.clear();
+    openCure_.clear();
     // The mapping may have changed (the simulator writes it), so look again.
     const QString device = deviceForPort(number_, settings_);
     if (device.isEmpty()) {
@@ -32,6 +42,12 @@ PortError QtSerialPort::open() {
         const auto e = port_.error();
         openFailure_ = port_.errorString();
         port_.clearError();
+#ifdef Q_OS_UNIX
+        // Qt says "permission" also of a device locked by another program; only the file's
+        // own modes tell whether this user may open it at all.
+        if (::access(QFile::encodeName(device_).constData(), R_OK | W_OK) != 0 && errno == EACCES)
+            openCure_ = deviceGroupCure(QFileInfo(device_));
+#endif
         return e == QSerialPort::DeviceNotFoundError ? PortError::InvalidPort : PortError::Busy;
     }
     port_.setBaudRate(QSerialPort::Baud9600);
@@ -83,6 +99,15 @@ void QtSerialPort::noteError() {
             break;
     }
     port_.clearError();
+}
+
+QString deviceGroupCure(const QFileInfo& device) {
+    // The group of the device itself: a link such as /dev/serial/by-id/... is followed.
+    const QString group = device.group();
+    return QStringLiteral("To use %1, your user account must be in the group %2, then log out "
+                          "and log in again.")
+        .arg(device.filePath(), group.isEmpty() ? QStringLiteral("that owns it")
+                                                : group + QStringLiteral(" that owns it"));
 }
 
 }  // namespace tarvel

@@ -1,6 +1,8 @@
 #pragma once
 #include <QSerialPort>
 
+class QFileInfo;
+
 #include "SerialPort.h"
 
 namespace tarvel {
@@ -32,6 +34,7 @@ public:
     // The system's reason why the last open failed (empty when it succeeded), for
     // support: the program's own message says only that the port is invalid or busy.
     QString openFailure() const { return openFailure_; }
+    QString openCure() const override { return openCure_; }
 
 private:
     void noteError();
@@ -42,6 +45,11 @@ private:
     QString device_;
     PortError error_ = PortError::None;
     QString openFailure_;
+    QString openCure_;
 };
+
+// For a device the user's account may not open: it must join the group that owns the
+// device file (dialout, as a rule), and the new membership counts from the next login.
+QString deviceGroupCure(const QFileInfo& device);
 
 }  // namespace tarvel

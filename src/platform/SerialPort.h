@@ -42,6 +42,10 @@ public:
 
     // Sticky while open: DeviceLost once the device failed.
     virtual PortError error() const = 0;
+
+    // After a failed open: what the user can do about it, as one sentence; empty when
+    // nothing is known (a device in use).
+    virtual QString openCure() const { return {}; }
 };
 
 }  // namespace tarvel

@@ -54,6 +54,7 @@ public:
     bool waitForBytesWritten(int ms) override { return inner_.waitForBytesWritten(ms); }
     bool waitForReadyRead(int ms) override { return inner_.waitForReadyRead(ms); }
     PortError error() const override { return inner_.error(); }
+    QString openCure() const override { return inner_.openCure(); }
 
 private:
     void note(const QString& event);

@@ -1,6 +1,8 @@
 #include "DatabaseCommands.h"
 
 #include <QFileInfo>
+#include <algorithm>
+#include <climits>
 
 #include "Progress.h"
 #include "Prompts.h"
@@ -71,7 +73,12 @@ bool RepairDatabase(const DatabaseFile& database, Prompts& prompts, Progress& pr
                     const MaintenanceHook& hook) {
     showProgress(progress, QStringLiteral("Repairing database"));
     RepairResult result;
-    const DbError error = repairDatabaseFile(database, result, hook);
+    const DbError error =
+        repairDatabaseFile(database, result, hook, [&](qint64 done, qint64 total) {
+            progress.setProgress(int(std::min<qint64>(done, INT_MAX)),
+                                 int(std::min<qint64>(total, INT_MAX)));
+            progress.repaint();
+        });
     progress.hide();
     if (error) {
         showFailure(prompts, error);

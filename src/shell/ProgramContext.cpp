@@ -8,12 +8,13 @@ namespace tarvel {
 
 ProgramContext::ProgramContext(SettingsStore& settings, SerialPort& port, Prompts& prompts,
                                const MonotonicClock& clock, const QString& programFolder,
-                               HelpOpener openHelp)
+                               HelpOpener openHelp, const QString& filesFolder)
     : settings(settings),
       port(port),
       prompts(prompts),
       clock(clock),
       programFolder(programFolder),
+      filesFolder(filesFolder.isEmpty() ? programFolder : filesFolder),
       openHelp(std::move(openHelp)),
       link(port, prompts, clock),
       database(programFolder) {}

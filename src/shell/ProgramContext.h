@@ -23,7 +23,7 @@ struct ProgramContext {
 
     ProgramContext(SettingsStore& settings, SerialPort& port, Prompts& prompts,
                    const MonotonicClock& clock, const QString& programFolder,
-                   HelpOpener openHelp);
+                   HelpOpener openHelp, const QString& filesFolder = {});
 
     // The desktop's viewer for the file's type.
     static bool openWithDesktop(const QString& path);
@@ -33,6 +33,8 @@ struct ProgramContext {
     Prompts& prompts;
     const MonotonicClock& clock;
     const QString programFolder;
+    // The program's own files (help file, manual); the program folder when not given.
+    const QString filesFolder;
     HelpOpener openHelp;
 
     ClockLink link;

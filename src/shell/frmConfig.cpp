@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -68,13 +69,12 @@ frmConfig::frmConfig(SettingsStore& settings, SerialPort& port, Prompts& prompts
     txtComPort = edit("txtComPort");
     acceptKeys(txtComPort, isDigitKey);
     lblDevice = label("lblDevice", QString());
-    // The club's server, when the settings choose one; shown without any password.
-    lblDatabaseServer = label("lblDatabaseServer", QString());
-    lblDatabaseServer->setTextInteractionFlags(Qt::TextSelectableByMouse);
     chkTrace = new QCheckBox(QStringLiteral("&Trace the clock's bytes for support"), this);
     chkTrace->setObjectName(QStringLiteral("chkTrace"));
     chkTrace->setToolTip(QStringLiteral("Every byte sent to and received from the clock is added to ") +
                          programTraceFile());
+    lblDatabase = label("lblDatabase", QString());
+    lblDatabase->setTextInteractionFlags(Qt::TextSelectableByMouse);
     cmdFindClock = new QPushButton(QStringLiteral("&Find Clock"), this);
     cmdFindClock->setObjectName(QStringLiteral("cmdFindClock"));
     cmdFindClock->setToolTip(QStringLiteral("Ask every serial port for the clock and put the port that answers in Com Port"));
@@ -112,8 +112,8 @@ frmConfig::frmConfig(SettingsStore& settings, SerialPort& port, Prompts& prompts
         ++row;
     }
     grid->addWidget(lblDevice, row++, 1);
-    grid->addWidget(lblDatabaseServer, row++, 0, 1, 2);
     grid->addWidget(chkTrace, row++, 0, 1, 2);
+    grid->addWidget(lblDatabase, row++, 0, 1, 2);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(cmdFindClock);
     buttons->addStretch();
@@ -179,11 +179,6 @@ void frmConfig::loadFields() {
     cmbname->setText(settings_.value(kGroup, QStringLiteral("CombineName"), QStringLiteral("Default")));
     txtComPort->setText(settings_.value(kGroup, QStringLiteral("Comports"), QStringLiteral("1")));
     chkTrace->setChecked(settings_.value(kGroup, kTraceSettingKey).trimmed() == QLatin1String("1"));
-    const QString server = settings_.value(QStringLiteral("Database"), QStringLiteral("Server")).trimmed();
-    lblDatabaseServer->setText(server.isEmpty() ? QString()
-                                                : QStringLiteral("Database in use: ") +
-                                                      DatabaseAddress::server(server).shown());
-    lblDatabaseServer->setVisible(!server.isEmpty());
 }
 
 bool frmConfig::applyPortNumber() {
@@ -236,6 +231,14 @@ void frmConfig::txtComPort_Change() {
     const QString device = deviceForPort(txtComPort->text().toInt(), settings_);
     lblDevice->setText(QStringLiteral("Device: ") +
                        (device.isEmpty() ? QStringLiteral("no such port") : device));
+}
+
+void frmConfig::setDatabaseFile(const QString& path) {
+    lblDatabase->setText(QStringLiteral("Database file: ") + QDir::toNativeSeparators(path));
+}
+
+void frmConfig::setDatabaseServer(const DatabaseAddress& server) {
+    lblDatabase->setText(QStringLiteral("Database server: ") + server.shown());
 }
 
 void frmConfig::cmdFindClock_Click() {

@@ -12,6 +12,8 @@ class QPushButton;
 
 namespace tarvel {
 
+struct DatabaseAddress;
+
 class Prompts;
 class SerialPort;
 class SettingsStore;
@@ -40,6 +42,10 @@ public:
 
     // The values as the fields show them.
     ConfigSettings currentSettings() const;
+    // Shown under the fields, so that a user with more than one knows which one he works on.
+    void setDatabaseFile(const QString& path);
+    // The club's server in use instead, named without any password.
+    void setDatabaseServer(const DatabaseAddress& server);
 
     static const QStringList& organisationCodes();
     static QString mainCaption(const QString& concourse, const QString& combine);
@@ -59,8 +65,8 @@ public:
     QLabel* Label4;
     QLineEdit* txtComPort;
     QLabel* lblDevice;
-    QLabel* lblDatabaseServer;
     QCheckBox* chkTrace;
+    QLabel* lblDatabase;
     QPushButton* cmdFindClock;
     QPushButton* save_config;
 

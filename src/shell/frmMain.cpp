@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
@@ -22,6 +23,7 @@
 #include "FailureReport.h"
 #include "ProgramContext.h"
 #include "ProgramFolders.h"
+#include "ProgramVersion.h"
 #include "ReceiveWindows.h"
 #include "Prompts.h"
 #include "Protocol.h"
@@ -182,6 +184,7 @@ void frmMain::buildMenus() {
     mnuHelp = command(help, "mnuHelp", QStringLiteral("&Help"));
     // F1 is the help key wherever the focus is in this window.
     mnuHelp->setShortcut(QKeySequence(Qt::Key_F1));
+    mnuAbout = command(help, "mnuAbout", QStringLiteral("&About Tarvel"));
 
     connect(exit, &QAction::triggered, this, &frmMain::exit_Click);
     connect(configsetup, &QAction::triggered, this, &frmMain::configsetup_Click);
@@ -191,6 +194,7 @@ void frmMain::buildMenus() {
     connect(BirdList, &QAction::triggered, this, &frmMain::BirdList_Click);
     connect(mnuImportDOS, &QAction::triggered, this, &frmMain::mnuImportDOS_Click);
     connect(mnuHelp, &QAction::triggered, this, &frmMain::mnuHelp_Click);
+    connect(mnuAbout, &QAction::triggered, this, &frmMain::mnuAbout_Click);
     connect(mnuWinSpeed, &QAction::triggered, this, &frmMain::mnuWinSpeed_Click);
     connect(mnuDOSRaceData, &QAction::triggered, this, &frmMain::mnuDOSRaceData_Click);
     connect(mnuRaceReport, &QAction::triggered, this, &frmMain::mnuRaceReport_Click);
@@ -242,13 +246,17 @@ void frmMain::ShowClockStatus() {
 }
 
 void frmMain::Form_Load() {
-    helpFile_ = pathInFolder(ctx_.programFolder, QStringLiteral("Tarvel.chm"));
+    helpFile_ = pathInFolder(ctx_.filesFolder, QStringLiteral("Tarvel.chm"));
     // The control characters are constants of the protocol; DatabasePath and
     // DatabaseConnect were set when the database object was made.
     ctx_.colours.BuildColourTable();
 
     config_ = new frmConfig(ctx_.settings, ctx_.port, ctx_.prompts, this);
     connect(config_, &frmConfig::captionChanged, this, &QWidget::setWindowTitle);
+    if (ctx_.database.engine() == Engine::Server)
+        config_->setDatabaseServer(ctx_.database.address());
+    else
+        config_->setDatabaseFile(ctx_.database.DatabasePath);
     config_->LoadSettings();
 
     ctx_.link.AddressPrefix = moduleAddress();
@@ -513,7 +521,7 @@ void frmMain::mnuLoftsAndSites_Click() {
 void frmMain::mnuHelp_Click() {
     // The compiled help file comes first where it is installed; the manual in the
     // program folder stands in where it is not, or where nothing can show it.
-    const QString manual = frmHelp::manualHome(ctx_.programFolder);
+    const QString manual = frmHelp::manualHome(ctx_.filesFolder);
     const bool haveManual = QFileInfo::exists(manual);
     if (QFileInfo::exists(helpFile_)) {
         if (ctx_.openHelp && ctx_.openHelp(helpFile_)) return;
@@ -534,6 +542,16 @@ void frmMain::mnuHelp_Click() {
         helpWindow_->setAttribute(Qt::WA_DeleteOnClose);
     }
     bringToFront(helpWindow_);
+}
+
+void frmMain::mnuAbout_Click() {
+    // What support asks first: which build, and where its data are.
+    ctx_.prompts.message(QStringLiteral("Tarvel clock program\nVersion %1\n\nDatabase file: %2\n"
+                                        "Program folder: %3")
+                             .arg(QString::fromUtf8(kTarvelVersion),
+                                  QDir::toNativeSeparators(ctx_.database.DatabasePath),
+                                  ctx_.programFolder),
+                         QStringLiteral("About Tarvel"), PromptIcon::Information);
 }
 
 frmDataTrans& frmMain::progressWindow() {

@@ -96,6 +96,7 @@ public:
     QAction* mnuRestoreBackup;
     QMenu* help;
     QAction* mnuHelp;
+    QAction* mnuAbout;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -134,6 +135,7 @@ private:
     void attachTransfers(frmFlyerList& window);
     void attachTransfers(QWidget&) {}
     void mnuHelp_Click();
+    void mnuAbout_Click();
     void mnuWinSpeed_Click();
     void mnuCompactDatabase_Click();
     void mnuRepairDatabase_Click();

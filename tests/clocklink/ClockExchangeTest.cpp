@@ -173,7 +173,19 @@ TEST_F(ClockExchangeTest, BusyPortReturnsEmptyWithAMessage) {
     EXPECT_EQ(link.ClockExchange("v"), "");
     ASSERT_EQ(prompts.prompts().size(), 1u);
     EXPECT_TRUE(prompts.prompts()[0].text.contains("/dev/fake1"));
+    EXPECT_FALSE(prompts.prompts()[0].text.contains('\n'));
     EXPECT_TRUE(port.written.empty());
+}
+
+// A device the user may not open: the port's cure follows the message on a line of its own.
+TEST_F(ClockExchangeTest, PortRefusedForPermissionGetsItsCureAfterTheMessage) {
+    port.openResult = PortError::Busy;
+    port.cure = QStringLiteral("Join the group.");
+    EXPECT_EQ(link.ClockExchange("v"), "");
+    ASSERT_EQ(prompts.prompts().size(), 1u);
+    EXPECT_EQ(prompts.prompts()[0].text,
+              "The serial port /dev/fake1 cannot be opened: it is in use by another program or "
+              "not accessible.\nJoin the group.");
 }
 
 TEST_F(ClockExchangeTest, GarbageRepliesGiveDefinedResults) {

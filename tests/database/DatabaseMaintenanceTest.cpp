@@ -432,10 +432,20 @@ TEST_F(Maintenance, RepairReadsBackEveryRowOffThePagesThatStillRead) {
         const QByteArray damaged = bytesOf(path);
 
         RepairResult result;
-        const DbError e = repairDatabaseFile(DatabaseFile(path), result);
+        QList<std::pair<qint64, qint64>> told;
+        const DbError e = repairDatabaseFile(DatabaseFile(path), result, {},
+                                             [&](qint64 n, qint64 m) { told.append({n, m}); });
         ASSERT_FALSE(e) << e.description.toStdString();
         EXPECT_TRUE(result.damaged);
         EXPECT_EQ(result.recovered, total - c.lost);
+        // The whole is what an index or the table's count still tells; rows on a page no
+        // index lists are not in it.
+        const qint64 known = total - (c.uncounted ? c.lost : 0);
+        ASSERT_GE(told.size(), 3);
+        EXPECT_EQ(told.first(), std::make_pair(qint64(0), known));
+        EXPECT_EQ(told.last(), std::make_pair(total - c.lost, known));
+        for (qsizetype i = 1; i < told.size(); ++i)
+            EXPECT_GE(told.at(i).first, told.at(i - 1).first);
         EXPECT_EQ(result.lost, c.uncounted ? 0 : c.lost);
         EXPECT_EQ(result.lostUncounted, c.uncounted);
         EXPECT_EQ(bytesOf(result.backupPath), damaged);

@@ -15,6 +15,7 @@
 #include "CliProcess.h"
 #include "DatabaseBackups.h"
 #include "DatabaseFileSupport.h"
+#include "ServerTestDatabase.h"
 
 namespace tarvel::test {
 namespace {
@@ -196,6 +197,40 @@ TEST_F(CliMaintenance, RestorePutsBackTheNamedBackupOnlyWhenAnsweredYes) {
               "[Tarvel]\nNo backup of the database is named "
               "\"zevorizovu-1999-01-01-000000.mdb\".\n");
     EXPECT_EQ(cli({"restore"}).exitCode, 2);
+}
+
+// On a server, compact is the server's own upkeep of the tables and keeps every row; repair,
+// restore and the backups are its administrator's, and touch nothing.
+TEST(CliMaintenanceOnServer, CompactIsTheServersUpkeepAndTheRestItsAdministrators) {
+    ServerTestDatabase server;
+    if (!server.create()) {
+        ASSERT_TRUE(server.error().isEmpty()) << server.error().toStdString();
+        GTEST_SKIP() << server.why().toStdString();
+    }
+    QTemporaryDir home;
+    {
+        AdminDatabase db(server.address());
+        ASSERT_FALSE(db.OpenAdminDatabase(FlyersSlot, "vbdemoworkspace"));
+        ASSERT_FALSE(db.insertRow(FlyersSlot, "flyerlist", {{"Name", "Ann"}}));
+    }
+    const auto cli = [&](const QStringList& args) {
+        return runCli(QStringList{"--database", server.uri()} + args,
+                      {{"TARVEL_HOME", home.path()}});
+    };
+    const CliRun compact = cli({"compact"});
+    EXPECT_EQ(compact.exitCode, 0) << compact.err.toStdString();
+    const QString keptByServer =
+        QStringLiteral("The database on the server '%1' is repaired, backed up and restored by "
+                       "the server's administrator.")
+            .arg(server.uri());
+    for (const QStringList& args : {QStringList{"repair"}, QStringList{"backups"},
+                                    QStringList{"restore", "zevorizovu-2025-01-31-140509.mdb"}}) {
+        const CliRun r = cli(args);
+        EXPECT_EQ(r.exitCode, 1) << args.join(' ').toStdString();
+        EXPECT_TRUE(r.err.contains(keptByServer)) << r.err.toStdString();
+    }
+    EXPECT_EQ(cli({"flyers"}).out, "Ann\n");
+    EXPECT_TRUE(QDir(home.path()).isEmpty());  // no file was made or touched
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // parse.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -103,6 +104,23 @@ TEST(CliUsage, HelpOnStandardOutputAndEachCommandsPart) {
         << winspeed.out.toStdString();
 }
 
+// Both programs answer --version with their name and the project's version (and the commit
+// of a checkout after it), without a display and without touching any folder.
+TEST(CliUsage, VersionOfBothPrograms) {
+    QTemporaryDir home;
+    for (const auto& [program, name] : {std::pair{QStringLiteral(TARVEL_CLI_PATH), "tarvel-cli"},
+                                        std::pair{QStringLiteral(TARVEL_GUI_PATH), "tarvel"}}) {
+        const CliRun r = runProgram(program, {"--version"}, {{"TARVEL_HOME", home.path()}},
+                                    CliLimits{60000, {}, {}, {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}});
+        EXPECT_EQ(r.exitCode, 0) << name;
+        EXPECT_EQ(r.err, "") << name;
+        const QRegularExpression shape(QStringLiteral("^%1 %2( \\(git [0-9a-f]+(-dirty)?\\))?\n$")
+                                           .arg(name, QRegularExpression::escape(TARVEL_PROJECT_VERSION)));
+        EXPECT_TRUE(shape.match(r.out).hasMatch()) << r.out.toStdString();
+    }
+    EXPECT_TRUE(QDir(home.path()).isEmpty());
+}
+
 // The brivo scenario: model 2.16, module version 4.02, state 8, module serial 12AB34CD,
 // base version 3.05, base serial BEEF. Serial numbers show in decimal.
 TEST(CliUsage, StatusIsOneNameAndValuePerLineOrOneJsonObject) {
@@ -111,8 +129,10 @@ TEST(CliUsage, StatusIsOneNameAndValuePerLineOrOneJsonObject) {
     ClockSimProcess sim(ini, {"--scenario", ClockSimProcess::scenario("brivo")});
     ASSERT_TRUE(sim.started()) << sim.errorText().toStdString();
     const QStringList port{"--settings", ini, "--port", QString::number(ClockSimProcess::kPort)};
+    const QMap<QString, QString> home{{"TARVEL_HOME", dir.path()}};
+    const QString database = dir.path() + "/zevorizovu.mdb";
 
-    const CliRun lines = runCli(port + QStringList{"status"});
+    const CliRun lines = runCli(port + QStringList{"status"}, home);
     EXPECT_EQ(lines.exitCode, 0) << lines.err.toStdString();
     EXPECT_EQ(lines.err, "");
     const QRegularExpression shape(
@@ -122,10 +142,11 @@ TEST(CliUsage, StatusIsOneNameAndValuePerLineOrOneJsonObject) {
         "Base version: 3\\.05\n"
         "Base serial: 48879\n"
         "State: New inventory in RBM\n"
-        "Time: \\d\\d:\\d\\d:\\d\\d\n$");
+        "Time: \\d\\d:\\d\\d:\\d\\d\n"
+        "Database file: " + QRegularExpression::escape(database) + "\n$");
     EXPECT_TRUE(shape.match(lines.out).hasMatch()) << lines.out.toStdString();
 
-    const CliRun json = runCli(port + QStringList{"status", "--json"});
+    const CliRun json = runCli(port + QStringList{"status", "--json"}, home);
     EXPECT_EQ(json.exitCode, 0) << json.err.toStdString();
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(json.out.toUtf8(), &error);
@@ -138,7 +159,8 @@ TEST(CliUsage, StatusIsOneNameAndValuePerLineOrOneJsonObject) {
     EXPECT_EQ(o.value("baseSerial").toString(), "48879");
     EXPECT_EQ(o.value("state").toString(), "New inventory in RBM");
     EXPECT_TRUE(QRegularExpression("^\\d\\d:\\d\\d:\\d\\d$").match(o.value("time").toString()).hasMatch());
-    EXPECT_EQ(o.size(), 7);
+    EXPECT_EQ(o.value("databaseFile").toString(), database);
+    EXPECT_EQ(o.size(), 8);
 }
 
 }  // namespace

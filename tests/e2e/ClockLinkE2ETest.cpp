@@ -1,6 +1,9 @@
 // The real serial code against tarvel-clocksim on a pseudo-terminal.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -267,6 +270,30 @@ TEST(CliE2E, BusyPortIsReportedOncePerCommand) {
         EXPECT_TRUE(r.err.contains("\ntarvel-cli: port 20 is " + sim.device() + ": "))
             << r.err.toStdString();
     }
+}
+
+// A device the user's account may not open: after the program's message, the cure on a line
+// of its own, then the device and the system's reason. Root opens any file, so the run
+// means something only for another user (the sentence itself is tested for any user with
+// the serial port).
+TEST(CliE2E, PortRefusedForPermissionNamesTheGroupToJoin) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root opens any file whatever its mode";
+    QTemporaryDir dir;
+    const QString ini = dir.filePath("Tarvel.ini");
+    const QString device = dir.filePath("ttyUSB3");
+    QFile file(device);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    ASSERT_TRUE(QFile::setPermissions(device, {}));
+    SettingsStore(ini).setValue("Ports", "COM21", device);
+    const CliRun r = runCli(ini, {"--port", "21", "status"});
+    EXPECT_EQ(r.exitCode, 1);
+    const QString group = QFileInfo(device).group();
+    EXPECT_TRUE(r.err.contains("cannot be opened: it is in use by another program or not accessible.\n"
+                               "To use " + device + ", your user account must be in the group " +
+                               group + " that owns it, then log out and log in again.\n"))
+        << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("\ntarvel-cli: port 21 is " + device + ": ")) << r.err.toStdString();
 }
 
 TEST(CliE2E, PortNamingNoDeviceGetsTheInvalidPortText) {

@@ -348,6 +348,10 @@ TEST(frmDataTrans, TheBarReadsNOfMAndGoesWithTheNextShow) {
     EXPECT_TRUE(progress.barProgress->isVisible());
     EXPECT_EQ(progress.barProgress->text().toStdString(), "2 of 5");
     EXPECT_EQ(progress.lblBirdsTransferred->text().toStdString(), "2 Birds Transferred");
+    // A whole nobody knows: a busy bar without figures.
+    progress.setProgress(7, 0);
+    EXPECT_TRUE(progress.barProgress->isVisible());
+    EXPECT_EQ(progress.barProgress->text().toStdString(), "");
     progress.hide();
     progress.show();
     EXPECT_FALSE(progress.barProgress->isVisible());

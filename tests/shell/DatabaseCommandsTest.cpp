@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 
@@ -167,6 +168,9 @@ TEST_F(Program, RepairOfADamagedFileSaysWhatCameBackAndThenCompacts) {
                           QString::number(lost) + " rows lost.\r\nThe damaged file is kept as " +
                           damagedCopy + ".");
     EXPECT_EQ(p.title, "Repair Database");
+    // The bar ended at the rows read back of the rows the file's indexes listed.
+    EXPECT_EQ(progress()->barProgress->maximum(), 2 + 40 + 4000 + 2);
+    EXPECT_EQ(progress()->barProgress->value(), 2 + 40 + 4000 + 2 - lost);
     EXPECT_FALSE(checkDatabaseFile(path()));
     EXPECT_EQ(RawFile(path()).value("SELECT count(*) FROM birds").toLongLong(), 4000 - lost);
     EXPECT_EQ(progress()->lblBirdsTransferred->text(), "Compacting Database");

@@ -19,6 +19,7 @@
 #include <QScopeGuard>
 
 #include "ClockLink.h"
+#include "DatabaseAddress.h"
 #include "ClockSimProcess.h"
 #include "MonotonicClock.h"
 #include "EntryFields.h"
@@ -88,16 +89,13 @@ TEST_F(ConfigFixture, FirstRunShowsDefaultsAndTheOrganisationList) {
     EXPECT_EQ(form->save_config->text(), "Save");
 }
 
-// The club's server in use is named without its password; with none chosen, nothing is shown.
+// The club's server in use is named without its password.
 TEST_F(ConfigFixture, TheServerInUseIsShownWithoutItsPassword) {
     load();
-    EXPECT_TRUE(form->lblDatabaseServer->isHidden());
-    ASSERT_TRUE(f.settings.setValue(QStringLiteral("Database"), QStringLiteral("Server"),
-                                    "postgresql://sec:hush@club.example/loft?password=hush&user=sec"));
-    form->LoadSettings();
-    EXPECT_FALSE(form->lblDatabaseServer->isHidden());
-    EXPECT_EQ(form->lblDatabaseServer->text(),
-              "Database in use: postgresql://sec@club.example/loft?user=sec");
+    form->setDatabaseServer(DatabaseAddress::parse(
+        "postgresql://sec:hush@club.example/loft?password=hush&user=sec"));
+    EXPECT_EQ(form->lblDatabase->text(),
+              "Database server: postgresql://sec@club.example/loft?user=sec");
 }
 
 TEST_F(ConfigFixture, EveryEntryFieldSaysWhatItTakes) {

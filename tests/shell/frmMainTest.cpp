@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFrame>
 #include <QLabel>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -84,6 +85,7 @@ struct MainRig {
     sim::SimulatedPort port{model, clock};
     QStringList helpOpened;
     bool helpViewerWorks = true;
+    QString filesFolder;  // the program's own files; empty: the program folder
     std::unique_ptr<ProgramContext> ctx;
     std::unique_ptr<frmMain> main;
     std::unique_ptr<ExclusiveHold> heldByAnother;
@@ -97,7 +99,8 @@ struct MainRig {
                                                [this](const QString& path) {
                                                    helpOpened << path;
                                                    return helpViewerWorks;
-                                               });
+                                               },
+                                               filesFolder);
         main = std::make_unique<frmMain>(*ctx);
     }
     void showMain() {
@@ -446,7 +449,7 @@ TEST_F(MainFixture, MenuTreeCaptionsAndWhatWorksNow) {
           {"mnuCompactDatabase", "Compact Database", true},
           {"mnuRepairDatabase", "Repair Database", true},
           {"mnuRestoreBackup", "Restore Backup\u2026", true}}},
-        {{"help", "Help", true}, {{"mnuHelp", "&Help", true}}},
+        {{"help", "Help", true}, {{"mnuHelp", "&Help", true}, {"mnuAbout", "&About Tarvel", true}}},
     };
     const QList<QAction*> top = main->menuBar()->actions();
     ASSERT_EQ(top.size(), qsizetype(tree.size()));
@@ -591,6 +594,36 @@ TEST_F(MainFixture, HelpOpensTheHelpFileOrSaysWhyNot) {
     main->mnuHelp->trigger();
     ASSERT_EQ(f.prompts.prompts().size(), 2u);
     EXPECT_TRUE(f.prompts.prompts().back().text.contains(path));
+}
+
+// Installed, the program's own files (help file, manual) lie apart from its data; the
+// set-up window and About say which database is in use and where the data are.
+TEST_F(MainFixture, OwnFilesComeFromTheirFolderAndTheDataFilesAreShown) {
+    QTemporaryDir files;
+    filesFolder = files.path();
+    ASSERT_TRUE(QDir(filesFolder).mkpath("manual"));
+    QFile page(filesFolder + "/manual/index.md");
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.write("# Installed Manual\n");
+    page.close();
+    installDatabase();
+    start();
+    showMain();
+    EXPECT_EQ(main->helpFile(), filesFolder + "/Tarvel.chm");
+    QTest::keyClick(main.get(), Qt::Key_F1);
+    ASSERT_NE(main->helpWindow(), nullptr);
+    EXPECT_EQ(main->helpWindow()->pageTitle(), "Installed Manual");
+
+    EXPECT_EQ(main->config().lblDatabase->text(), "Database file: " + databaseFile());
+
+    f.prompts.clear();
+    main->mnuAbout->trigger();
+    ASSERT_EQ(f.prompts.prompts().size(), 1u);
+    const Prompt& about = f.prompts.prompts().back();
+    EXPECT_EQ(about.title, "About Tarvel");
+    EXPECT_TRUE(about.text.contains("Version " TARVEL_PROJECT_VERSION)) << about.text.toStdString();
+    EXPECT_TRUE(about.text.contains("Database file: " + databaseFile())) << about.text.toStdString();
+    EXPECT_TRUE(about.text.contains("Program folder: " + folder())) << about.text.toStdString();
 }
 
 // Without the compiled help file, or without a viewer for it, F1 shows the manual

@@ -26,6 +26,7 @@ public:
     std::vector<QByteArray> written;
     int opens = 0;
     PortError openResult = PortError::None;
+    QString cure;  // what openCure() says after a failed open
     bool stuckTransmit = false;
     qint64 loseDeviceAtMs = -1;  // the device fails at this time on the clock
 
@@ -36,6 +37,7 @@ public:
     }
     int portNumber() const override { return number_; }
     QString deviceName() const override { return QStringLiteral("/dev/fake%1").arg(number_); }
+    QString openCure() const override { return openResult == PortError::None ? QString() : cure; }
 
     PortError open() override;
     void close() override { open_ = false; error_ = PortError::None; }

@@ -10,6 +10,8 @@
 #include <csignal>
 #include <cstdio>
 
+#include "ProgramFolders.h"
+#include "ProgramVersion.h"
 #include "PtyServer.h"
 #include "Scenario.h"
 #include "SettingsStore.h"
@@ -36,13 +38,15 @@ int fail(const QString& text) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tarvel-clocksim"));
+    QCoreApplication::setApplicationVersion(QString::fromUtf8(tarvel::kTarvelVersion));
 
     QCommandLineParser p;
     p.setApplicationDescription(
         QStringLiteral("Simulated clock (base unit and memory module) on a pseudo-terminal."));
     p.addHelpOption();
+    p.addVersionOption();
     const QCommandLineOption scenario(
-        "scenario", "Scenario file (default: scenarios/demo.sim beside the program).", "FILE");
+        "scenario", "Scenario file (default: scenarios/demo.sim among the program's files).", "FILE");
     const QCommandLineOption port("port", "Write COMn=<device> into group Ports of the settings.",
                                   "N");
     const QCommandLineOption settings(
@@ -68,7 +72,7 @@ int main(int argc, char** argv) {
             QStringLiteral("unexpected argument \"%1\"").arg(p.positionalArguments().first()));
 
     const QString scenarioPath = p.isSet(scenario) ? p.value(scenario)
-                                                   : QCoreApplication::applicationDirPath() +
+                                                   : programFilesFolder() +
                                                          QStringLiteral("/scenarios/demo.sim");
     QString error;
     auto loaded = loadScenario(scenarioPath, &error);
