@@ -4,6 +4,7 @@
 
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -77,9 +78,19 @@ TEST(ServerGoneDuringImport, EveryFlyerIsWholeOrAbsentAndTheJobSaysWhichServerFa
     const QString named = QStringLiteral("The database server '%1' cannot be used: ").arg(uri);
     EXPECT_EQ(err.count(named), 1) << err.toStdString();
 
+    // The flyers it says came in before the stop are there; one more at most, whose commit
+    // the server made but could not confirm.
+    const QString out = QString::fromLocal8Bit(import.readAllStandardOutput());
+    const QRegularExpression said(QStringLiteral("(\\d+) flyer\\(s\\) and \\d+ bird\\(s\\) imported\\."));
+    const QRegularExpressionMatch summary = said.match(out);
+    ASSERT_TRUE(summary.hasMatch()) << out.toStdString();
+    const int reported = summary.captured(1).toInt();
+
     ASSERT_TRUE(server.resume()) << server.why().toStdString();
     const std::map<QString, int> stored = birdsPerFlyer(uri);
-    EXPECT_GE(int(stored.size()), storedBeforeStop);
+    EXPECT_GE(reported, storedBeforeStop);
+    EXPECT_GE(int(stored.size()), reported);
+    EXPECT_LE(int(stored.size()), reported + 1);
     EXPECT_LT(int(stored.size()), club.flyers) << "the stop came after the import";
     for (const auto& [name, birds] : stored) EXPECT_EQ(birds, club.birdsEach) << name.toStdString();
 }

@@ -46,6 +46,7 @@ class ThrowawayServer {
     QString uri(const QString& database) const {
         return QStringLiteral("postgresql:///%1?host=%2&user=tarvel_test").arg(database, socket());
     }
+    // A new database whose commits outlive a stop.
     bool createDatabase(const QString& name) {
         const QString connection = QStringLiteral("throwaway.server.") + name;
         bool ok = false;
@@ -53,7 +54,11 @@ class ThrowawayServer {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connection);
             configureServerConnection(db, uri(QStringLiteral("postgres")));
             QSqlQuery q(db);
-            ok = db.open() && q.exec(QStringLiteral("CREATE DATABASE ") + name);
+            // The server lets commits return before they are written, which a server stopped
+            // under a job would lose; this database's commits are written first, as on a
+            // club's server.
+            ok = db.open() && q.exec(QStringLiteral("CREATE DATABASE ") + name) &&
+                 q.exec(QStringLiteral("ALTER DATABASE %1 SET synchronous_commit = on").arg(name));
             if (!ok) why_ = db.isOpen() ? q.lastError().text() : db.lastError().text();
         }
         QSqlDatabase::removeDatabase(connection);
