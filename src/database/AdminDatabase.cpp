@@ -3,12 +3,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
+#include <QThread>
 #include <QUrl>
 #include <algorithm>
 #include <atomic>
@@ -386,12 +388,20 @@ DbError AdminDatabase::inTransaction(Slot slot, const std::function<DbError()>& 
     const bool server = engine() == Engine::Server;
     const QString begin = server ? QStringLiteral("BEGIN ISOLATION LEVEL SERIALIZABLE")
                                  : QStringLiteral("BEGIN IMMEDIATE");
-    constexpr int kRuns = 20;
+    // Eight PCs adding, receiving and importing at once made a receive lose 20 times running.
+    constexpr int kRuns = 50;
+    // A server that went away says only that the connection is gone: the message names it,
+    // as an open that cannot reach it does, so that the user knows which server to look at.
+    const auto withServer = [&](DbError e) {
+        const bool lost = e.number == kServerUnreachable || (e && !db.isOpen());
+        if (!server || !lost) return e;
+        return serverUnreachable(DatabasePath, e.description.section(u'\n', 0, 0));
+    };
     DbError error;
     for (int run = 1;; ++run) {
         {
             QSqlQuery q(db);
-            if (!q.exec(begin)) return dbErrorFrom(q.lastError());
+            if (!q.exec(begin)) return withServer(dbErrorFrom(q.lastError()));
         }
         s.inTransaction = true;
         try {
@@ -415,8 +425,11 @@ DbError AdminDatabase::inTransaction(Slot slot, const std::function<DbError()>& 
         // A unique key's refusal too: run again, the store's own test finds the other's row.
         const bool lost = error.number == kWriteConflict || error.number == kDuplicateKey;
         if (!(server && lost && run < kRuns)) break;
+        // Two PCs that lost to each other and start again at once lose again: each waits a
+        // while of its own first, longer each time.
+        QThread::usleep(QRandomGenerator::global()->bounded(1000u << std::min(run, 6)));
     }
-    return error;
+    return withServer(error);
 }
 
 DbError AdminDatabase::insertRow(Slot slot, const QString& table, const FieldValues& values,

@@ -40,6 +40,8 @@ DbError FlyerImport::importFlyer(Flyer& flyer, const std::vector<Bird>& birds, F
     out = {};
     if (DbError e = begin()) return e;
     const DbError error = db_.inTransaction(slot_, [&]() -> DbError {
+        // A transaction that lost to another PC's runs again: it counts afresh.
+        out = {};
         if (DbError e = named_.run(Condition::nameEquals(kName, flyer.Name).values())) return e;
         out.known = named_.result() > 0;
         if (out.known) return {};

@@ -2,11 +2,14 @@
 // PCs that write at the same moment.
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QThread>
 #include <barrier>
+#include <future>
 #include <thread>
 
 #include "AdminTestSupport.h"
 #include "BirdStore.h"
+#include "FlyerImport.h"
 #include "FlyerStore.h"
 #include "ServerTestDatabase.h"
 
@@ -154,6 +157,57 @@ TEST_F(ServerDatabase, TheServerItselfRefusesASecondFlyerOfANameOrBirdOfABand) {
     EXPECT_FALSE(db->insertRow(FlyersSlot, "flyerlist", {{"Name", "ÿves"}}));
     EXPECT_FALSE(db->insertRow(FlyersSlot, "flyerlist", {{"Name", "ΑΛΦΑ"}}));
     EXPECT_FALSE(db->insertRow(FlyersSlot, "flyerlist", {{"Name", "αλφα"}}));
+}
+
+// Another PC stores the band of the imported flyer's third bird while the import runs: the
+// import waits on the server's key, loses, and runs the flyer again, which then finds the
+// band taken. What it says it did is the second run alone: two birds stored, the third a
+// duplicate, the fourth stored; nothing counted twice.
+TEST_F(ServerDatabase, AnImportRunAgainAfterLosingToAnotherPcCountsOnlyWhatItStored) {
+    openSlot(FlyersSlot);
+    std::promise<bool> inserted;
+    // The other PC, with a connection of its own on a thread of its own, commits its bird
+    // once the import waits for its row.
+    std::thread otherPc([&] {
+        {
+            QSqlDatabase raw = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), "other.pc");
+            configureServerConnection(raw, server.uri());
+            QSqlQuery q(raw);
+            const bool ok = raw.open() && q.exec("BEGIN") &&
+                            q.exec("INSERT INTO birds (BirdFlyerID, NatOrg, HatchYr, "
+                                   "clubletters, bnumber) VALUES (0, 'US', '24', '  AB', '000003')");
+            inserted.set_value(ok);
+            for (bool blocked = !ok; !blocked;) {
+                QThread::msleep(5);
+                QSqlQuery waiting(raw);
+                EXPECT_TRUE(waiting.exec(
+                    "SELECT count(*) FROM pg_stat_activity WHERE "
+                    "datname = current_database() AND wait_event_type = 'Lock'"));
+                blocked = !waiting.next() || waiting.value(0).toInt() > 0;
+            }
+            EXPECT_TRUE(q.exec("COMMIT"));
+        }
+        QSqlDatabase::removeDatabase("other.pc");
+    });
+    const bool otherStored = inserted.get_future().get();
+    EXPECT_TRUE(otherStored);
+    std::vector<Bird> birds;
+    for (const char* number : {"1", "2", "3", "4"})
+        birds.push_back(bandFromFields("US", "24", "AB", number));
+    Flyer flyer;
+    flyer.Name = QStringLiteral("Importer");
+    FlyerImported imported;
+    const DbError error = otherStored ? FlyerImport(*db).importFlyer(flyer, birds, imported)
+                                      : DbError{};
+    otherPc.join();
+    ASSERT_TRUE(otherStored);
+    EXPECT_FALSE(error) << error.description.toStdString();
+    EXPECT_FALSE(imported.known);
+    EXPECT_EQ(imported.birdsStored, 3);
+    EXPECT_EQ(imported.duplicates, std::vector<int>{2});
+    QStringList stored = test::storedRows(address, "birds", {"bnumber"});
+    stored.sort();
+    EXPECT_EQ(stored, QStringList({"000001", "000002", "000003", "000004"}));
 }
 
 }  // namespace
