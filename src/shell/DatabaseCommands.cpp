@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "AdminDatabase.h"
 #include "DatabaseCopy.h"
 #include "FailureReport.h"
 #include "Progress.h"
@@ -68,6 +69,14 @@ bool CompactDatabase(const DatabaseFile& database, Prompts& prompts, Progress& p
     // Nothing a compaction can fail at has touched the database.
     if (error)
         showFailure(prompts, error, kCrLf + QStringLiteral("The database was left as it was."));
+    return !error;
+}
+
+bool CompactServerDatabase(AdminDatabase& database, Prompts& prompts, Progress& progress) {
+    showProgress(progress, QStringLiteral("Compacting Database"));
+    const DbError error = database.compactOnServer();
+    progress.hide();
+    if (error) prompts.message(error.description);
     return !error;
 }
 

@@ -9,6 +9,8 @@
 
 namespace tarvel {
 
+class AdminDatabase;
+
 class Progress;
 class Prompts;
 
@@ -20,6 +22,8 @@ QString repairReportText(const RepairResult& result);
 // "Compact Database". True when the database was compacted.
 bool CompactDatabase(const DatabaseFile& database, Prompts& prompts, Progress& progress,
                      const MaintenanceHook& hook = {});
+// "Compact Database" on a server: the server's own maintenance of our tables.
+bool CompactServerDatabase(AdminDatabase& database, Prompts& prompts, Progress& progress);
 // "Repair Database": repairs a damaged file, then compacts. True when both were done.
 bool RepairDatabase(const DatabaseFile& database, Prompts& prompts, Progress& progress,
                     const MaintenanceHook& hook = {});

@@ -298,8 +298,15 @@ void frmMain::refreshCommands() {
         }
     }
     mnuAdmin->menuAction()->setEnabled(databaseAvailable_);
-    // A program on the server has no file of its own to copy there.
-    if (ctx_.database.engine() == Engine::Server) mnuCopyToServer->setEnabled(false);
+    if (ctx_.database.engine() != Engine::Server) return;
+    // A program on the server has no file of its own to copy there, nor to repair or
+    // restore: the server's administrator looks after the server's database.
+    mnuCopyToServer->setEnabled(false);
+    options->setToolTipsVisible(true);
+    for (QAction* a : {mnuRepairDatabase, mnuRestoreBackup}) {
+        a->setEnabled(false);
+        a->setToolTip(serverKeepsItsOwnDatabase(ctx_.database.address()));
+    }
 }
 
 QRect frmMain::screenRect() const {
@@ -588,6 +595,10 @@ bool frmMain::runMaintenance(const std::function<bool()>& command) {
 }
 
 void frmMain::mnuCompactDatabase_Click() {
+    if (ctx_.database.engine() == Engine::Server) {
+        CompactServerDatabase(ctx_.database, ctx_.prompts, progressWindow());
+        return;
+    }
     runMaintenance([this] {
         return CompactDatabase(ctx_.database.file(), ctx_.prompts, progressWindow());
     });

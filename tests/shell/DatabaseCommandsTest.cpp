@@ -353,7 +353,7 @@ TEST_F(Program, CopyToServerCopiesTheFileIntoTheServerItIsGiven) {
     EXPECT_EQ(storedRows(server.address(), "birds", columns).size(), 100);
 }
 
-TEST_F(Program, OnTheServerThereIsNoFileToCopyThere) {
+TEST_F(Program, OnTheServerCompactIsTheServersAndNothingIsCopiedRepairedOrRestored) {
     ServerTestDatabase server;
     if (!server.create()) {
         ASSERT_TRUE(server.error().isEmpty()) << server.error().toStdString();
@@ -363,8 +363,22 @@ TEST_F(Program, OnTheServerThereIsNoFileToCopyThere) {
     start();
     chooseDatabaseForProcess(QString());
     EXPECT_TRUE(main->databaseAvailable());
-    EXPECT_TRUE(main->mnuCompactDatabase->isEnabled());
     EXPECT_FALSE(main->mnuCopyToServer->isEnabled());
+    // Repair and restore are the server administrator's, and say so.
+    for (QAction* a : {main->mnuRepairDatabase, main->mnuRestoreBackup}) {
+        EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
+        EXPECT_EQ(a->toolTip(), "The database on the server '" + server.uri() +
+                                    "' is repaired, backed up and restored by the server's "
+                                    "administrator.");
+    }
+    // Compact is the server's own maintenance of our tables, and touches no file.
+    // (The settings file there remembers where the progress window was.)
+    const QStringList filesBefore = QDir(f.dir.path()).entryList({"*.mdb*"}, QDir::Files);
+    ASSERT_TRUE(main->mnuCompactDatabase->isEnabled());
+    main->mnuCompactDatabase->trigger();
+    EXPECT_EQ(takePrompts(), QStringList());
+    EXPECT_EQ(progress()->lblBirdsTransferred->text(), "Compacting Database");
+    EXPECT_EQ(QDir(f.dir.path()).entryList({"*.mdb*"}, QDir::Files), filesBefore);
 }
 
 }  // namespace
