@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include "AdminDatabase.h"
+#include "DatabaseAddress.h"
 #include "ClockModel.h"
 #include "ProgramContext.h"
 #include "QtPrompts.h"
@@ -16,6 +17,7 @@
 #include "SettingsStore.h"
 #include "SimulatedPort.h"
 #include "frmBirdInventory.h"
+#include "frmConfig.h"
 #include "frmDataTrans.h"
 #include "frmMain.h"
 
@@ -54,11 +56,12 @@ ReportView sampleReport() {
 
 }  // namespace
 
-int desktopShots(const QDir& out, const QString& prefix) {
+int desktopShots(const QDir& out, const QString& prefix, const QString& server) {
     // The dialogs' titles, as in the program.
     QApplication::setApplicationName(QStringLiteral("Tarvel"));
     QTemporaryDir folder;
     if (createAdminDatabase(DatabasePathFor(folder.path()))) return 1;
+    chooseDatabaseForProcess(server);
     SettingsStore settings(folder.filePath(QStringLiteral("Tarvel.ini")));
     ManualClock clock;
     sim::ClockModel model;
@@ -98,5 +101,11 @@ int desktopShots(const QDir& out, const QString& prefix) {
     preview.showText(previewText(sampleReport()));
     settle();
     shot("preview");
+    preview.close();
+
+    // The set-up window names the database in use: the file, or the club's server.
+    main.config().show();
+    settle();
+    shot("setup");
     return ok ? 0 : 1;
 }

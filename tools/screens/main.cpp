@@ -4,7 +4,7 @@
 //   xvfb-run -a -s '-screen 0 1280x1024x24' build/bin/tarvel-screens shots/ [DOS-FOLDER [RACE-FILE]]
 // A folder of DOS club files adds the import window with its first file chosen, and a
 // race file after it the report window. The race result and lofts-and-sites windows show
-// a race of three lofts made here. With --desktop FOLDER [PREFIX] it takes whole-screen
+// a race of three lofts made here. With --desktop FOLDER [PREFIX [SERVER]] it takes whole-screen
 // shots instead (DesktopShots.h).
 #include <QApplication>
 #include <QDir>
@@ -188,7 +188,8 @@ int main(int argc, char** argv) {
     if (argc > 2 && QByteArray(argv[1]) == "--desktop") {
         QDir().mkpath(QString::fromLocal8Bit(argv[2]));
         return desktopShots(QDir(QString::fromLocal8Bit(argv[2])),
-                            argc > 3 ? QString::fromLocal8Bit(argv[3]) : QStringLiteral("desktop"));
+                            argc > 3 ? QString::fromLocal8Bit(argv[3]) : QStringLiteral("desktop"),
+                            argc > 4 ? QString::fromLocal8Bit(argv[4]) : QString());
     }
     const QDir out(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath());
     QDir().mkpath(out.path());
