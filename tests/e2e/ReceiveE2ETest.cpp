@@ -1,5 +1,5 @@
 // tarvel-cli receive-birds against tarvel-clocksim on a pseudo-terminal, run as a user
-// would: the real serial port, the real database file.
+// would: the real serial port, the real database file or the club's server.
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -10,6 +10,7 @@
 #include "CliProcess.h"
 #include "ClockSimProcess.h"
 #include "ScriptedPrompts.h"
+#include "ServerTestDatabase.h"
 
 namespace tarvel::test {
 namespace {
@@ -20,11 +21,21 @@ const QList<QByteArray> kDemoBirds = {"ZAU24ABCD001234C0A1B2C3D4EB", "ZAU24ABCD0
                                       "ZAU24ABCD001251C0000000000B"};
 const QString kOwner = QString::fromLatin1("M\xDCLLER J");
 
-class ReceiveE2E : public ::testing::Test {
+class ReceiveE2E : public ::testing::TestWithParam<Engine> {
 protected:
     void SetUp() override {
-        ASSERT_FALSE(createAdminDatabase(DatabasePathFor(home.path())));
-        db = std::make_unique<AdminDatabase>(home.path());
+        if (GetParam() == Engine::Server) {
+            if (!server.create()) {
+                ASSERT_TRUE(server.error().isEmpty()) << server.error().toStdString();
+                GTEST_SKIP() << server.why().toStdString();
+            }
+            address = server.address();
+            database = {"--database", server.uri()};
+        } else {
+            ASSERT_FALSE(createAdminDatabase(DatabasePathFor(home.path())));
+            address = DatabaseAddress::file(DatabasePathFor(home.path()));
+        }
+        db = std::make_unique<AdminDatabase>(address);
         for (Slot s : {ClubsSlot, FlyersSlot, BirdsSlot})
             ASSERT_FALSE(db->OpenAdminDatabase(s, "seed"));
         clubId = insert(ClubsSlot, "clubs", {{"ClubName", "DOVER ROAD RC"}});
@@ -39,19 +50,27 @@ protected:
     Run receive(const QStringList& simArgs, const QStringList& flags = {}) {
         ClockSimProcess sim(ini, QStringList{"--scenario", ClockSimProcess::scenario("demo")} + simArgs);
         EXPECT_TRUE(sim.started()) << sim.errorText().toStdString();
-        return runCli(QStringList{"--settings", ini, "--port", QString::number(ClockSimProcess::kPort),
-                                  "receive-birds"} + flags,
+        return runCli(database + QStringList{"--settings", ini, "--port",
+                                             QString::number(ClockSimProcess::kPort),
+                                             "receive-birds"} + flags,
                       {{"TARVEL_HOME", home.path()}});
     }
-    // Every row of the three tables, read afresh.
+    // Every row of the three tables, read afresh: the columns both engines store.
     QStringList rows() {
-        AdminDatabase peek(home.path());
+        AdminDatabase peek(address);
         EXPECT_FALSE(peek.OpenAdminDatabase(OrteSlot, "peek"));
         RecordSet& rs = peek.recordSet(OrteSlot);
         QStringList out;
-        for (const char* table : {"clubs", "flyerlist", "birds"}) {
+        const std::pair<const char*, QStringList> tables[] = {
+            {"clubs", {"ClubID", "ClubName"}},
+            {"flyerlist",
+             {"FlyerID", "ClubID", "Name", "Address", "CityStateZip", "email", "Phone",
+              "Longitude", "Latitude"}},
+            {"birds",
+             {"BirdFlyerID", "NatOrg", "HatchYr", "clubletters", "bnumber", "sex", "elecnumber",
+              "color", "type"}}};
+        for (const auto& [table, columns] : tables) {
             EXPECT_FALSE(rs.openTable(table));
-            const QStringList columns = rs.columns();
             for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
                 QStringList values{QString::fromLatin1(table)};
                 for (const QString& c : columns) values << rs.text(c);
@@ -73,11 +92,14 @@ protected:
 
     QTemporaryDir home;
     QString ini = home.filePath("Tarvel.ini");
+    ServerTestDatabase server;
+    DatabaseAddress address;
+    QStringList database;  // --database URI on the server
     std::unique_ptr<AdminDatabase> db;
     qint64 clubId = 0;
 };
 
-TEST_F(ReceiveE2E, AnUnknownOwnerStopsWithNothingChangedUnlessAdded) {
+TEST_P(ReceiveE2E, AnUnknownOwnerStopsWithNothingChangedUnlessAdded) {
     const QStringList before = rows();
     const Run refused = receive({});
     ASSERT_TRUE(refused.finished);
@@ -101,7 +123,7 @@ TEST_F(ReceiveE2E, AnUnknownOwnerStopsWithNothingChangedUnlessAdded) {
 // The module's inventory as the simulator's scenario gives it (a send and a receive meet
 // in SendE2ETest): what it holds is what the database holds afterwards, block for block,
 // and a second receive changes nothing.
-TEST_F(ReceiveE2E, TheDatabaseHoldsWhatTheModuleHolds) {
+TEST_P(ReceiveE2E, TheDatabaseHoldsWhatTheModuleHolds) {
     ASSERT_EQ(receive({}, {"--add-owner"}).exitCode, 0);
     EXPECT_EQ(birdsAsBlocks(1), kDemoBirds);
     const QStringList once = rows();
@@ -112,7 +134,7 @@ TEST_F(ReceiveE2E, TheDatabaseHoldsWhatTheModuleHolds) {
     EXPECT_EQ(rows(), once);
 }
 
-TEST_F(ReceiveE2E, IntoADatabaseHoldingSomeOfTheBirds) {
+TEST_P(ReceiveE2E, IntoADatabaseHoldingSomeOfTheBirds) {
     const qint64 owner = insert(FlyersSlot, "flyerlist", {{"ClubID", clubId}, {"Name", kOwner}});
     const qint64 other = insert(FlyersSlot, "flyerlist", {{"ClubID", clubId}, {"Name", "JONES P"}});
     auto bird = [&](qint64 flyer, const char* band, const char* sex, const char* ring) {
@@ -142,7 +164,7 @@ TEST_F(ReceiveE2E, IntoADatabaseHoldingSomeOfTheBirds) {
                                                        "ZUS20ZZZZ000001C0A1B2C3D62["}));
 }
 
-TEST_F(ReceiveE2E, ALineThatGoesDeadMidStreamChangesNothing) {
+TEST_P(ReceiveE2E, ALineThatGoesDeadMidStreamChangesNothing) {
     insert(FlyersSlot, "flyerlist", {{"ClubID", clubId}, {"Name", kOwner}});
     const QStringList before = rows();
     // Four status replies, the stream's ACK, three headers and two birds; then the
@@ -157,10 +179,10 @@ TEST_F(ReceiveE2E, ALineThatGoesDeadMidStreamChangesNothing) {
     EXPECT_EQ(rows(), before);
 }
 
-TEST_F(ReceiveE2E, AnEmptyDatabaseSendsTheUserToAddAClub) {
+TEST_P(ReceiveE2E, AnEmptyDatabaseSendsTheUserToAddAClub) {
     db.reset();
     {
-        AdminDatabase clean(home.path());
+        AdminDatabase clean(address);
         ASSERT_FALSE(clean.OpenAdminDatabase(ClubsSlot, "clean"));
         ASSERT_FALSE(clean.deleteRows(ClubsSlot, "clubs", Condition::all()));
     }
@@ -170,6 +192,11 @@ TEST_F(ReceiveE2E, AnEmptyDatabaseSendsTheUserToAddAClub) {
     EXPECT_EQ(r.err, "[Tarvel]\nNo Clubs in Database.\nPlease add club first\n");
     EXPECT_TRUE(rows().isEmpty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, ReceiveE2E, ::testing::Values(Engine::File, Engine::Server),
+                         [](const ::testing::TestParamInfo<Engine>& info) {
+                             return std::string(info.param == Engine::File ? "File" : "Server");
+                         });
 
 }  // namespace
 }  // namespace tarvel::test
