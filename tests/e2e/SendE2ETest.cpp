@@ -11,6 +11,7 @@
 #include "AdminDatabase.h"
 #include "CliProcess.h"
 #include "ClockSimProcess.h"
+#include "ServerTestDatabase.h"
 
 namespace tarvel::test {
 namespace {
@@ -21,11 +22,21 @@ const QByteArray kJonesModule =
     "X \"S2   0007   DOVER ROAD RC        0000\"\n"
     "X \"S3   0007012JONES R             00000000000000\"\n";
 
-class SendE2E : public ::testing::Test {
+// On the program folder's file, or on a database of the test server named by --database.
+class SendE2E : public ::testing::TestWithParam<Engine> {
 protected:
     void SetUp() override {
-        ASSERT_FALSE(createAdminDatabase(DatabasePathFor(home.path())));
-        db = std::make_unique<AdminDatabase>(home.path());
+        if (GetParam() == Engine::Server) {
+            if (!server.create()) {
+                ASSERT_TRUE(server.error().isEmpty()) << server.error().toStdString();
+                GTEST_SKIP() << server.why().toStdString();
+            }
+            db = std::make_unique<AdminDatabase>(server.address());
+            database = {"--database", server.uri()};
+        } else {
+            ASSERT_FALSE(createAdminDatabase(DatabasePathFor(home.path())));
+            db = std::make_unique<AdminDatabase>(home.path());
+        }
         for (Slot s : {ClubsSlot, FlyersSlot, BirdsSlot, OrteSlot})
             ASSERT_FALSE(db->OpenAdminDatabase(s, "vbdemoworkspace"));
         ASSERT_FALSE(db->insertRow(ClubsSlot, "clubs", {{"ClubID", 7}, {"ClubName", "DOVER ROAD RC"}}));
@@ -65,7 +76,8 @@ protected:
     }
     using Run = CliRun;
     Run cli(const QStringList& args) {
-        const Run r = runCli(QStringList{"--settings", ini, "--port", QString::number(ClockSimProcess::kPort)} + args,
+        const Run r = runCli(database + QStringList{"--settings", ini, "--port",
+                                                    QString::number(ClockSimProcess::kPort)} + args,
                              {{"TARVEL_HOME", home.path()}});
         EXPECT_TRUE(r.finished);
         return r;
@@ -85,6 +97,8 @@ protected:
 
     QTemporaryDir home;
     QString ini = home.filePath("Tarvel.ini");
+    ServerTestDatabase server;
+    QStringList database;  // --database URI on the server
     std::unique_ptr<AdminDatabase> db;
     std::unique_ptr<ClockSimProcess> sim;
 
@@ -92,7 +106,7 @@ private:
     int scenarios_ = 0;
 };
 
-TEST_F(SendE2E, SelectedBirdsGoOutInListOrderAndTheModuleHandsThemBack) {
+TEST_P(SendE2E, SelectedBirdsGoOutInListOrderAndTheModuleHandsThemBack) {
     birds(12, "HILL", {430, 105, 540, 210, 320});  // list order 105, 210, 320, 430, 540
     startSim(kJonesModule);
     const Run r = cli({"send-birds", "JONES R", "--band", "AU24HILL000540", "--band", "AU24HILL000210"});
@@ -116,7 +130,7 @@ TEST_F(SendE2E, SelectedBirdsGoOutInListOrderAndTheModuleHandsThemBack) {
                         "ZAU24HILL000540H0000000000B\n");
 }
 
-TEST_F(SendE2E, RaceModeRefusesAndSendsNothing) {
+TEST_P(SendE2E, RaceModeRefusesAndSendsNothing) {
     birds(12, "HILL", {1, 2});
     startShipped(ClockSimProcess::scenario("racemode"));
     const Run r = cli({"send-birds", "JONES R", "--yes"});
@@ -127,7 +141,7 @@ TEST_F(SendE2E, RaceModeRefusesAndSendsNothing) {
     EXPECT_FALSE(received().contains("module \"X\""));
 }
 
-TEST_F(SendE2E, DifferentNamesQuestionAnsweredBothWays) {
+TEST_P(SendE2E, DifferentNamesQuestionAnsweredBothWays) {
     birds(12, "HILL", {1, 2, 3});
     // The module holds M\xDCLLER J's inventory, and no race.
     startSim("module-version 3.38\nmodel 1.50\nstate 0\n"
@@ -159,7 +173,7 @@ TEST_F(SendE2E, DifferentNamesQuestionAnsweredBothWays) {
 
 // Numbers wider than their two and three digits push the owner name along in "S3":
 // the module still holds the flyer who was sent, and hands him back.
-TEST_F(SendE2E, AClubOver99AndAFlyerOver999SendAgainAndReceiveIntoHimself) {
+TEST_P(SendE2E, AClubOver99AndAFlyerOver999SendAgainAndReceiveIntoHimself) {
     ASSERT_FALSE(db->insertRow(ClubsSlot, "clubs", {{"ClubID", 100}, {"ClubName", "HILLTOP RPC"}}));
     ASSERT_FALSE(db->insertRow(FlyersSlot, "flyerlist",
                                {{"FlyerID", 1234}, {"ClubID", 100}, {"Name", "SMITH P"}}));
@@ -191,7 +205,7 @@ TEST_F(SendE2E, AClubOver99AndAFlyerOver999SendAgainAndReceiveIntoHimself) {
     EXPECT_EQ(stored.count(), 3);
 }
 
-TEST_F(SendE2E, NoReplyToS1StopsWithCheckConnection) {
+TEST_P(SendE2E, NoReplyToS1StopsWithCheckConnection) {
     birds(12, "HILL", {1, 2});
     // Status (4 replies) and the owner read (X, three blocks, EOT): then the device goes.
     startSim(kJonesModule, {"--disconnect-after", "9"});
@@ -203,7 +217,7 @@ TEST_F(SendE2E, NoReplyToS1StopsWithCheckConnection) {
     EXPECT_EQ(r.err.count("No Tarvel detected"), 1);
 }
 
-TEST_F(SendE2E, BirdLimitsByModelRefuseBeforeAnythingIsSent) {
+TEST_P(SendE2E, BirdLimitsByModelRefuseBeforeAnythingIsSent) {
     struct Case {
         const char* model;
         int birds;
@@ -224,7 +238,7 @@ TEST_F(SendE2E, BirdLimitsByModelRefuseBeforeAnythingIsSent) {
     }
 }
 
-TEST_F(SendE2E, LiberationPointsSentAndHeldByTheClock) {
+TEST_P(SendE2E, LiberationPointsSentAndHeldByTheClock) {
     for (auto [num, date, name] : {std::tuple{"01", "0614", "DOVER"}, std::tuple{"7", "1231", "LONDONDERRY"}})
         ASSERT_FALSE(db->insertRow(OrteSlot, "orte", {{"racenum", num}, {"racedate", date},
                                                       {"racename", name}, {"racetype", "1"}}));
@@ -240,7 +254,7 @@ TEST_F(SendE2E, LiberationPointsSentAndHeldByTheClock) {
     EXPECT_EQ(sim->log().count("TX NAK"), 0);
 }
 
-TEST_F(SendE2E, BadUsageIsExitTwo) {
+TEST_P(SendE2E, BadUsageIsExitTwo) {
     EXPECT_EQ(cli({"send-birds"}).exitCode, 2);
     EXPECT_EQ(cli({"send-liberations", "now"}).exitCode, 2);
     EXPECT_EQ(cli({"send-birds", "JONES R", "--band"}).exitCode, 2);
@@ -250,6 +264,11 @@ TEST_F(SendE2E, BadUsageIsExitTwo) {
               "tarvel-cli: send-birds: a band key has 14 characters, not 8: \"AU24HILL\"\n"
               "Try 'tarvel-cli --help'.\n");
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, SendE2E, ::testing::Values(Engine::File, Engine::Server),
+                         [](const ::testing::TestParamInfo<Engine>& info) {
+                             return std::string(info.param == Engine::File ? "File" : "Server");
+                         });
 
 }  // namespace
 }  // namespace tarvel::test
