@@ -22,25 +22,16 @@ namespace {
 struct CliImport : ::testing::TestWithParam<Engine> {
     QTemporaryDir home;
     DosFixture club{"club"};
-    ServerTestDatabase server;
-    DatabaseAddress address;
-    QStringList database;
+    CliDatabase target;
     std::unique_ptr<AdminDatabase> db;
 
     virtual Engine engine() const { return GetParam(); }
     void SetUp() override {
-        if (engine() == Engine::Server) {
-            if (!server.create()) {
-                ASSERT_TRUE(server.error().isEmpty()) << server.error().toStdString();
-                GTEST_SKIP() << server.why().toStdString();
-            }
-            address = server.address();
-            database = {"--database", server.uri()};
-        } else {
-            ASSERT_FALSE(createAdminDatabase(DatabasePathFor(home.path())));
-            address = DatabaseAddress::file(DatabasePathFor(home.path()));
-        }
-        db = std::make_unique<AdminDatabase>(address);
+        bool skip = false;
+        const QString why = target.make(engine(), home.path(), skip);
+        if (skip) GTEST_SKIP() << why.toStdString();
+        ASSERT_TRUE(why.isEmpty()) << why.toStdString();
+        db = std::make_unique<AdminDatabase>(target.address);
         for (Slot s : {ClubsSlot, FlyersSlot, BirdsSlot, OrteSlot})
             ASSERT_FALSE(db->OpenAdminDatabase(s, "vbdemoworkspace"));
         ASSERT_FALSE(db->insertRow(ClubsSlot, "clubs", {{"ClubID", 7}, {"ClubName", "Hawks"}}));
@@ -56,10 +47,10 @@ struct CliImport : ::testing::TestWithParam<Engine> {
     void TearDown() override { db.reset(); }
     using Run = CliRun;
     Run cli(const QStringList& args) {
-        return runCli(database + args, {{"TARVEL_HOME", home.path()}});
+        return runCli(target.flags + args, {{"TARVEL_HOME", home.path()}});
     }
     QStringList rows(const QString& table, const QStringList& columns) {
-        return storedRows(address, table, columns);
+        return storedRows(target.address, table, columns);
     }
     // A file of the test's own folder, its text written as Latin-1 bytes.
     QTemporaryDir files;
@@ -70,10 +61,7 @@ struct CliImport : ::testing::TestWithParam<Engine> {
         return f.fileName();
     }
 };
-INSTANTIATE_TEST_SUITE_P(Engines, CliImport, ::testing::Values(Engine::File, Engine::Server),
-                         [](const ::testing::TestParamInfo<Engine>& info) {
-                             return std::string(info.param == Engine::File ? "File" : "Server");
-                         });
+INSTANTIATE_TEST_SUITE_P(Engines, CliImport, kBothEngines, engineName);
 // What only the file has: its special files and its limits, read the same for either engine.
 struct CliImportOnFile : CliImport {
     Engine engine() const override { return Engine::File; }

@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 
 #include "AdminDatabase.h"
+#include "AdminTestSupport.h"
 #include "CliProcess.h"
 #include "ServerTestDatabase.h"
 
@@ -14,29 +15,22 @@ namespace {
 // The program folder's file, or a database on the test server named by --database.
 struct Listing : ::testing::TestWithParam<Engine> {
     QTemporaryDir home;
-    ServerTestDatabase server;
+    CliDatabase target;
     std::unique_ptr<AdminDatabase> db;
-    QStringList database;
 
     void SetUp() override {
-        if (GetParam() == Engine::Server) {
-            if (!server.create()) {
-                ASSERT_TRUE(server.error().isEmpty()) << server.error().toStdString();
-                GTEST_SKIP() << server.why().toStdString();
-            }
-            db = std::make_unique<AdminDatabase>(server.address());
-            database = {"--database", server.uri()};
-        } else {
-            ASSERT_FALSE(createAdminDatabase(DatabasePathFor(home.path())));
-            db = std::make_unique<AdminDatabase>(home.path());
-        }
+        bool skip = false;
+        const QString why = target.make(GetParam(), home.path(), skip);
+        if (skip) GTEST_SKIP() << why.toStdString();
+        ASSERT_TRUE(why.isEmpty()) << why.toStdString();
+        db = std::make_unique<AdminDatabase>(target.address);
         for (Slot s : {ClubsSlot, FlyersSlot, BirdsSlot, OrteSlot})
             ASSERT_FALSE(db->OpenAdminDatabase(s, "vbdemoworkspace"));
     }
     void TearDown() override { db.reset(); }
     using Run = CliRun;
     Run cli(const QStringList& args) {
-        return runCli(database + args, {{"TARVEL_HOME", home.path()}});
+        return runCli(target.flags + args, {{"TARVEL_HOME", home.path()}});
     }
     qint64 insert(Slot slot, const QString& table, const FieldValues& values) {
         qint64 id = 0;
@@ -105,10 +99,7 @@ TEST_P(Listing, UnknownFlyerOrMissingDatabaseIsAMessageAndExitOne) {
     EXPECT_TRUE(missing.err.contains(" TARVEL Database Unavailable"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, Listing, ::testing::Values(Engine::File, Engine::Server),
-                         [](const ::testing::TestParamInfo<Engine>& info) {
-                             return std::string(info.param == Engine::File ? "File" : "Server");
-                         });
+INSTANTIATE_TEST_SUITE_P(Engines, Listing, kBothEngines, engineName);
 
 }  // namespace
 }  // namespace tarvel::test

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include "AdminDatabase.h"
+#include "AdminTestSupport.h"
 #include "CliProcess.h"
 #include "ClockSimProcess.h"
 #include "ScriptedPrompts.h"
@@ -24,18 +25,11 @@ const QString kOwner = QString::fromLatin1("M\xDCLLER J");
 class ReceiveE2E : public ::testing::TestWithParam<Engine> {
 protected:
     void SetUp() override {
-        if (GetParam() == Engine::Server) {
-            if (!server.create()) {
-                ASSERT_TRUE(server.error().isEmpty()) << server.error().toStdString();
-                GTEST_SKIP() << server.why().toStdString();
-            }
-            address = server.address();
-            database = {"--database", server.uri()};
-        } else {
-            ASSERT_FALSE(createAdminDatabase(DatabasePathFor(home.path())));
-            address = DatabaseAddress::file(DatabasePathFor(home.path()));
-        }
-        db = std::make_unique<AdminDatabase>(address);
+        bool skip = false;
+        const QString why = target.make(GetParam(), home.path(), skip);
+        if (skip) GTEST_SKIP() << why.toStdString();
+        ASSERT_TRUE(why.isEmpty()) << why.toStdString();
+        db = std::make_unique<AdminDatabase>(target.address);
         for (Slot s : {ClubsSlot, FlyersSlot, BirdsSlot})
             ASSERT_FALSE(db->OpenAdminDatabase(s, "seed"));
         clubId = insert(ClubsSlot, "clubs", {{"ClubName", "DOVER ROAD RC"}});
@@ -50,14 +44,14 @@ protected:
     Run receive(const QStringList& simArgs, const QStringList& flags = {}) {
         ClockSimProcess sim(ini, QStringList{"--scenario", ClockSimProcess::scenario("demo")} + simArgs);
         EXPECT_TRUE(sim.started()) << sim.errorText().toStdString();
-        return runCli(database + QStringList{"--settings", ini, "--port",
+        return runCli(target.flags + QStringList{"--settings", ini, "--port",
                                              QString::number(ClockSimProcess::kPort),
                                              "receive-birds"} + flags,
                       {{"TARVEL_HOME", home.path()}});
     }
     // Every row of the three tables, read afresh: the columns both engines store.
     QStringList rows() {
-        AdminDatabase peek(address);
+        AdminDatabase peek(target.address);
         EXPECT_FALSE(peek.OpenAdminDatabase(OrteSlot, "peek"));
         RecordSet& rs = peek.recordSet(OrteSlot);
         QStringList out;
@@ -92,9 +86,7 @@ protected:
 
     QTemporaryDir home;
     QString ini = home.filePath("Tarvel.ini");
-    ServerTestDatabase server;
-    DatabaseAddress address;
-    QStringList database;  // --database URI on the server
+    CliDatabase target;
     std::unique_ptr<AdminDatabase> db;
     qint64 clubId = 0;
 };
@@ -182,7 +174,7 @@ TEST_P(ReceiveE2E, ALineThatGoesDeadMidStreamChangesNothing) {
 TEST_P(ReceiveE2E, AnEmptyDatabaseSendsTheUserToAddAClub) {
     db.reset();
     {
-        AdminDatabase clean(address);
+        AdminDatabase clean(target.address);
         ASSERT_FALSE(clean.OpenAdminDatabase(ClubsSlot, "clean"));
         ASSERT_FALSE(clean.deleteRows(ClubsSlot, "clubs", Condition::all()));
     }
@@ -193,10 +185,7 @@ TEST_P(ReceiveE2E, AnEmptyDatabaseSendsTheUserToAddAClub) {
     EXPECT_TRUE(rows().isEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, ReceiveE2E, ::testing::Values(Engine::File, Engine::Server),
-                         [](const ::testing::TestParamInfo<Engine>& info) {
-                             return std::string(info.param == Engine::File ? "File" : "Server");
-                         });
+INSTANTIATE_TEST_SUITE_P(Engines, ReceiveE2E, kBothEngines, engineName);
 
 }  // namespace
 }  // namespace tarvel::test

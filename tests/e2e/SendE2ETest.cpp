@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "AdminDatabase.h"
+#include "AdminTestSupport.h"
 #include "CliProcess.h"
 #include "ClockSimProcess.h"
 #include "ServerTestDatabase.h"
@@ -26,17 +27,11 @@ const QByteArray kJonesModule =
 class SendE2E : public ::testing::TestWithParam<Engine> {
 protected:
     void SetUp() override {
-        if (GetParam() == Engine::Server) {
-            if (!server.create()) {
-                ASSERT_TRUE(server.error().isEmpty()) << server.error().toStdString();
-                GTEST_SKIP() << server.why().toStdString();
-            }
-            db = std::make_unique<AdminDatabase>(server.address());
-            database = {"--database", server.uri()};
-        } else {
-            ASSERT_FALSE(createAdminDatabase(DatabasePathFor(home.path())));
-            db = std::make_unique<AdminDatabase>(home.path());
-        }
+        bool skip = false;
+        const QString why = target.make(GetParam(), home.path(), skip);
+        if (skip) GTEST_SKIP() << why.toStdString();
+        ASSERT_TRUE(why.isEmpty()) << why.toStdString();
+        db = std::make_unique<AdminDatabase>(target.address);
         for (Slot s : {ClubsSlot, FlyersSlot, BirdsSlot, OrteSlot})
             ASSERT_FALSE(db->OpenAdminDatabase(s, "vbdemoworkspace"));
         ASSERT_FALSE(db->insertRow(ClubsSlot, "clubs", {{"ClubID", 7}, {"ClubName", "DOVER ROAD RC"}}));
@@ -76,7 +71,7 @@ protected:
     }
     using Run = CliRun;
     Run cli(const QStringList& args) {
-        const Run r = runCli(database + QStringList{"--settings", ini, "--port",
+        const Run r = runCli(target.flags + QStringList{"--settings", ini, "--port",
                                                     QString::number(ClockSimProcess::kPort)} + args,
                              {{"TARVEL_HOME", home.path()}});
         EXPECT_TRUE(r.finished);
@@ -97,8 +92,7 @@ protected:
 
     QTemporaryDir home;
     QString ini = home.filePath("Tarvel.ini");
-    ServerTestDatabase server;
-    QStringList database;  // --database URI on the server
+    CliDatabase target;
     std::unique_ptr<AdminDatabase> db;
     std::unique_ptr<ClockSimProcess> sim;
 
@@ -265,10 +259,7 @@ TEST_P(SendE2E, BadUsageIsExitTwo) {
               "Try 'tarvel-cli --help'.\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, SendE2E, ::testing::Values(Engine::File, Engine::Server),
-                         [](const ::testing::TestParamInfo<Engine>& info) {
-                             return std::string(info.param == Engine::File ? "File" : "Server");
-                         });
+INSTANTIATE_TEST_SUITE_P(Engines, SendE2E, kBothEngines, engineName);
 
 }  // namespace
 }  // namespace tarvel::test

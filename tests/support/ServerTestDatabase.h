@@ -13,6 +13,7 @@
 #include <atomic>
 #include <unistd.h>
 
+#include "AdminDatabase.h"
 #include "DatabaseAddress.h"
 
 namespace tarvel::test {
@@ -92,6 +93,31 @@ class ServerTestDatabase {
     }
 
     QString name_, uri_, server_, why_, error_;
+};
+
+// The database a test of tarvel-cli runs on: a new file in the program folder, or a fresh
+// database of the test server that tarvel-cli is pointed at with --database.
+struct CliDatabase {
+    ServerTestDatabase server;
+    DatabaseAddress address;
+    QStringList flags;  // what goes before the command
+
+    // Empty when made, else why not; skip: only that no test server runs here.
+    QString make(Engine engine, const QString& programFolder, bool& skip) {
+        skip = false;
+        if (engine == Engine::File) {
+            address = DatabaseAddress::file(DatabasePathFor(programFolder));
+            const DbError e = createAdminDatabase(address.location);
+            return e ? e.description : QString();
+        }
+        if (!server.create()) {
+            skip = server.error().isEmpty();
+            return skip ? server.why() : server.error();
+        }
+        address = server.address();
+        flags = {QStringLiteral("--database"), server.uri()};
+        return {};
+    }
 };
 
 }  // namespace tarvel::test
