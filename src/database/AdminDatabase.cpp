@@ -606,8 +606,7 @@ DbError AdminDatabase::compactOnServer() {
     // Outside any transaction, as the server requires; the tables' owner may run it.
     QSqlQuery q(QSqlDatabase::database(state(Slot::Orte).connection, false));
     const DbError error =
-        q.exec(QStringLiteral("VACUUM ANALYZE clubs, flyerlist, birds, orte, loft_positions, "
-                              "site_positions"))
+        q.exec(QStringLiteral("VACUUM ANALYZE ") + RecordSet::tables().join(QStringLiteral(", ")))
             ? DbError{}
             : dbErrorFrom(q.lastError());
     if (!wasOpen) closeSlot(Slot::Orte);

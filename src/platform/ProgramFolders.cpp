@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "WholeFile.h"
+
 namespace tarvel {
 
 namespace {
@@ -52,20 +54,13 @@ QString seedProgramFolderFor(const QString& fileName, const QString& executableF
     if (QFileInfo::exists(target) || QFileInfo(target).isSymLink()) return {};
     if (!QDir().mkpath(folder))
         return QStringLiteral("The folder %1 cannot be made.").arg(folder);
-    // Through a temporary name, so that a copy cut short is never taken for the database.
-    const QString part = target + QStringLiteral(".part");
-    QFile::remove(part);
-    QFile source(QDir(files).filePath(fileName));
-    if (!source.copy(part))
-        return QStringLiteral("%1 cannot be copied to %2: %3")
-            .arg(source.fileName(), folder, source.errorString());
     // The installed file is read-only for its user; his own copy is not.
-    QFile::setPermissions(part, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
-                                    QFile::ReadOther);
-    if (!QFile::rename(part, target)) {
-        QFile::remove(part);
-        return QStringLiteral("%1 cannot be made.").arg(target);
-    }
+    const QString source = QDir(files).filePath(fileName);
+    const FileError e = copyWholeFile(
+        source, target,
+        QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    if (e)
+        return QStringLiteral("%1 cannot be copied to %2: %3").arg(source, folder, e.reason);
     return {};
 }
 
